@@ -1,0 +1,89 @@
+#include "app/command_line.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+
+namespace {
+
+// A port is a decimal number from 1 to 65535; anything else is refused rather
+// than silently becoming another port.
+bool parsePort(const char* text, unsigned short& port)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 1 || value > 65535)
+        return false;
+    port = static_cast<unsigned short>(value);
+    return true;
+}
+
+}  // namespace
+
+bool parseCommandLine(int argc, const char* const* argv, CCommandLine& s, std::ostream& err)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* word = argv[i];
+        const int remaining = argc - 1 - i;
+        if (std::strcmp(word, "-size") == 0) {
+            if (remaining < 2) {
+                err << "-size <w> <h>" << std::endl;
+                continue;
+            }
+            s.width = std::atoi(argv[i + 1]);
+            s.height = std::atoi(argv[i + 2]);
+            i += 2;
+            err << "mode set to " << s.width << "x" << s.height << std::endl;
+        } else if (std::strcmp(word, "-full") == 0) {
+            s.fullScreen = true;
+            err << "fullscreen enabled" << std::endl;
+        } else if (std::strcmp(word, "-server") == 0) {
+            s.server = true;
+        } else if (std::strcmp(word, "-reset") == 0) {
+            s.reset = true;
+        } else if (std::strcmp(word, "-tcp") == 0) {
+            s.tcpOnly = true;
+            err << std::endl << std::endl
+                << "=============================================" << std::endl
+                << "        TCP mode only - UDP disabled" << std::endl
+                << "This may result in slow update of player data" << std::endl
+                << "=============================================" << std::endl
+                << std::endl;
+        } else if (std::strcmp(word, "-client") == 0) {
+            if (remaining < 2) {
+                err << "-client <hostname> <port>" << std::endl;
+                continue;
+            }
+            if (!parsePort(argv[i + 2], s.clientUdpPort)) {
+                err << "-client <hostname> <port>" << std::endl
+                    << "Invalid port '" << argv[i + 2] << "'" << std::endl;
+                return false;
+            }
+            s.client = true;
+            s.hostName = argv[i + 1];
+            i += 2;
+        } else if (std::strcmp(word, "-play") == 0) {
+            if (remaining < 1) {
+                err << "-play <record file name>" << std::endl;
+                return false;
+            }
+            s.hasReplay = true;
+            s.replayFile = argv[++i];
+        } else if (std::strcmp(word, "-level") == 0) {
+            if (remaining < 1) {
+                err << "-level <level file name>" << std::endl;
+                return false;
+            }
+            s.hasLevel = true;
+            s.levelName = argv[++i];
+        } else {
+            err << "Invalid command line parameter '" << word << "'" << std::endl;
+            return false;
+        }
+    }
+    if (s.client)
+        s.server = false;
+    return true;
+}

@@ -1,0 +1,250 @@
+#ifndef VORBIX_APP_GAME_H
+#define VORBIX_APP_GAME_H
+
+// CGame: the one game object. It owns the level, the entities, the camera,
+// the materials, the font, the screens, the recorder and the player's
+// progress, and decides what every frame does. One class, split by concern:
+//   app/game.cpp          construction, resources
+//   app/game_update.cpp   the game step
+//   app/game_draw.cpp     frame composition
+//   app/game_flow.cpp     loading, restarting, ending attempts, progress
+//   app/game_input.cpp    keys and mouse
+//   app/game_scene.cpp    camera, intro, lights, compass
+//   app/game_net.cpp      the game's network messages
+//   level/level_draw.cpp  drawing the arena
+//   level/trigger.cpp     triggers and gates
+//   gfx/hud.cpp           HUD, flash, name box, statistics
+
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/game_state.h"
+#include "app/level_info.h"
+#include "level/level.h"
+#include "level/lightning.h"
+#include "math/geometry.h"
+#include "net/network_game.h"
+#include "persist/persist.h"
+
+class IShader;
+class CEntity;
+class CHero;
+class CBall;
+class CMonster;
+class CGhostHero;
+class CGhostMonster;
+class CRecorder;
+class CFont;
+class CTitleScreen;
+
+// A network score: deaths, kills, suicides.
+struct CPlayerScore {
+    unsigned char deaths = 0;
+    unsigned char kills = 0;
+    unsigned char suicides = 0;
+};
+
+// One scene light: the first colour is given as diffuse, the second as ambient.
+struct CSceneLight {
+    bool on = false;
+    CVertex position;
+    CVertex colour1;
+    CVertex colour2;
+};
+
+// The level editor's working values.
+struct CEditorState {
+    int mode = 0;
+    CVertex cursor;
+    bool cursorValid = false;
+    bool cursorSnapped = false;
+    CVertex pendingStart;
+    int segmentPending = 0;
+    int selectedTrigger = 0;
+    double holeRadius = 1.0;
+    double gridStep = 0.1;
+    bool saveRequested = false;
+    bool loadRequested = false;
+};
+
+class CGame : public INetworkGame, public IPersistObject {
+public:
+    PERSIST_ID(CGame)
+
+    CGame();
+    explicit CGame(const CPersistLoadTag& tag);
+    ~CGame() override;
+
+    // --- application frame ---
+    void loadResources();
+    void update();
+    void draw();
+
+    // --- input (game_input.cpp) ---
+    void onKeyDown(int key, int modifiers);
+    void onKeyUp(int key);
+    void onMouseMotion(int x, int y);
+    void onMouseButton(int button, int eventType, int x, int y);
+    // F12 asks for a screenshot; it is written from the finished frame,
+    // before the swap (the back buffer is undefined after it).
+    void writePendingScreenshots();
+
+    // --- level flow and progress (game_flow.cpp) ---
+    void loadLevel(const char* name, bool custom);
+    void restartLevel();
+    void endAttempt();
+    void onStartKey(int key, int modifiers, bool fromNetwork);
+    void resetProgress();
+    void waitForLevelName();
+    void beginAttempt();
+    void playReplay(const char* file);
+    // Writes "vorbix.save"; reports a failure on standard error and in a
+    // message box instead of throwing (used at quit).
+    bool saveProgress();
+
+    // --- called by entities ---
+    void onBallKilled(int monsterIndex);
+    void onDeathFlash(int monsterIndex);
+    void onHeroKilled();
+
+    // --- scene presentation (game_scene.cpp) ---
+    void setSceneLights();
+    void updateCamera();
+    void setProjection();
+    void applyCameraView();
+    void drawIntro();
+    CVertex flashColour(int t0, int T, bool death) const;
+    void drawMonsterCompass();
+    void leaveIntro();
+
+    // --- level geometry, forwarded to the current level ---
+    bool findWallContact(const CSegment& path, double radius, bool includeSecretBlocks, CContact& contact) const
+    {
+        return m_Level.findWallContact(path, radius, includeSecretBlocks, contact);
+    }
+    bool isOnGround(const CEntity* e) const;
+    bool firstWallCrossing(const CSegment& ray, CVertex& point) const
+    {
+        return m_Level.firstWallCrossing(ray, point);
+    }
+
+    // --- level drawing (level/level_draw.cpp) ---
+    void drawScene(bool reflected);
+    void drawLevelFloor();
+    void drawCornerTowersLit();
+    void setLightPosition(const CVertex& position);
+    void setLightAmbient(const CVertex& colour);
+    void setLightDiffuse(const CVertex& colour);
+
+    // --- triggers and gates (level/trigger.cpp) ---
+    void updateTrigger(CTrigger& t);
+    void resetTrigger(CTrigger& t);
+    bool triggerOutput(const CTrigger& t) const;
+    void setTriggerState(CTrigger& t, bool on);
+    void setTriggerRemoteState(CTrigger& t, bool on);
+    void markTriggerHit(int index);
+    void updateFence(CFence& f);
+
+    // --- HUD and screens (gfx/hud.cpp) ---
+    void drawHud();
+    void drawFlash();
+    void drawNameBox();
+    void drawStats();
+
+    // --- level model (level/level_ops.cpp) ---
+    void resetLevel();
+    void saveLevel(const char* name);
+    void prepareLoadedLevel(CLevel& loaded, const char* name);
+    void buildEmptyLevel();
+
+    // --- network game (game_net.cpp) ---
+    void onServerMessage(const CNetMessage& message) override;
+    void onMessage(const CNetMessage& message) override;
+    void onClientConnection(int id) override;
+    void onClientDisconnection(int id) override;
+    IGhost* createGhost(int owner, int type, int id, const void* data, int size) override;
+
+    // --- persistence ---
+    PERSIST_MEMBERS_BEGIN
+        PERSIST_SEQUENCE(m_LevelInfos)
+        PERSIST_SEQUENCE(m_LevelFiles)
+        PERSIST_MEMBER(m_iCurrentLevel)
+        PERSIST_MEMBER(m_PlayerName)
+    PERSIST_MEMBERS_END
+
+    // --- queries ---
+    bool isNetworkGame() const { return m_pNetwork->isActive(); }
+    bool isPlayingBack() const;
+    int ballsLeft() const;
+
+    // Members, in the order of the design.
+    std::vector<IShader*> m_Materials;
+    std::map<int, CGhostHero*> m_GhostHeroes;
+    std::map<int, CGhostMonster*> m_GhostMonsters;
+    std::vector<CSceneLight> m_Lights;
+    std::vector<CMonster*> m_Monsters;
+    CHero* m_pHero = nullptr;
+    std::list<CBall*> m_Balls;
+    int m_iSoundSource = 0;
+    int m_iSoundWin = 0, m_iSoundTick1 = 0, m_iSoundTick2 = 0, m_iSoundTick3 = 0, m_iSoundGo = 0,
+        m_iSoundIntro = 0;
+    int m_iCountdownShown = 0;
+    CRecorder* m_pRecorder = nullptr;
+    CTitleScreen* m_pTitle = nullptr;
+    int m_iScreenWidth = 800, m_iScreenHeight = 600;
+    int m_iStateTicks = 0;
+    int m_iFlashDuration = 1000;
+    int m_iIntroDone = 0;
+    bool m_bBallFlash = false, m_bDeathFlash = false;
+    bool m_bNewRecord = false;
+    bool m_bPlayingReplayFile = false;
+    int m_iFlashMonster = 0;
+    unsigned int m_iFloorTexture = 0;
+    unsigned int m_iIntroTexture = 0;
+    CFont* m_pFont = nullptr;
+    int m_iState = GAME_STATE_INTRO;
+    bool m_bFirstStart = true;
+    char m_szText[32] = {0};
+    char m_szPrompt[32] = {0};
+    std::string m_PlayerName;
+    bool m_bSendName = false;
+    int m_iStateAfterText = GAME_STATE_PLAYING;
+    int m_Keys[1024] = {0};
+    double m_dCameraPitch = 1.0471975511966667;
+    double m_dCameraYaw = 0;
+    int m_iMouseX = -1, m_iMouseY = -1;
+    bool m_bMouseLook = false;
+    double m_dCameraDistance = 3.0;
+    int m_iFrameCount = 0, m_iFpsStartTicks = 0;
+    int m_iLevelStartTicks = 0;
+    int m_iFps = -1;
+    CLightning m_Flash;
+    double m_dFlashLevel = 1.0;
+    bool m_bLevelRunning = false;
+    CVertex m_CameraTarget;
+    std::string m_LevelName;
+    bool m_bTcpOnly = false;
+    bool m_bCustomLevel = false;
+    CVertex m_CurrentLightPos;
+    std::map<int, std::string> m_PlayerNames;
+    std::map<int, CPlayerScore> m_PlayerScores;
+    CPlayerScore m_NetScore;
+    int m_iLastKillTicks = -1, m_iLastVictim = -1, m_iLastKiller = -1;
+    std::vector<std::string> m_LevelFiles;
+    std::vector<CLevelInfo> m_LevelInfos;
+    int m_iCurrentLevel = 0;
+    CLevel m_Level;
+    CLevelInfo m_CurrentInfo;
+    CEditorState m_Editor;
+    int m_iPendingScreenshots = 0;
+
+    CGame(const CGame&) = delete;
+    CGame& operator=(const CGame&) = delete;
+};
+
+// The one game, created by the entry and never deleted.
+extern CGame* g_pGame;
+
+#endif

@@ -1,0 +1,194 @@
+// The program entry: SDL video with an OpenGL context, the 32-bit check, the
+// command line, the network side, the one CGame, and the main loop.
+
+#include <SDL/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/command_line.h"
+#include "app/frame_clock.h"
+#include "app/game.h"
+#include "gfx/gl.h"
+#include "gfx/gl_caps.h"
+#include "math/exception.h"
+#include "net/network.h"
+#include "persist/persist.h"
+#include "platform/message_box.h"
+#include "platform/ticks.h"
+#include "sound/sound.h"
+
+CGame* g_pGame = nullptr;
+
+namespace {
+
+const char* const APPLICATION_VERSION = "Vorbix v1.1.00r";
+
+void pumpEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_KEYDOWN:
+            g_pGame->onKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+            break;
+        case SDL_KEYUP:
+            g_pGame->onKeyUp(event.key.keysym.sym);
+            break;
+        case SDL_MOUSEMOTION:
+            g_pGame->onMouseMotion(event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            g_pGame->onMouseButton(event.button.button, event.type, event.button.x, event.button.y);
+            break;
+        case SDL_QUIT:
+            g_pGame->saveProgress();
+            std::exit(0);
+        default:
+            break;
+        }
+    }
+}
+
+void drawFrame()
+{
+    g_pGame->draw();
+    // The back buffer is undefined after a swap: screenshots asked for by a key
+    // are taken here, from the finished picture.
+    g_pGame->writePendingScreenshots();
+    SDL_GL_SwapBuffers();
+}
+
+void requireDesktopColourDepth(const SDL_VideoInfo* info)
+{
+    if (info->vfmt->BitsPerPixel == 32)
+        return;
+    std::fprintf(stderr, "FATAL - Vorbix requires 32 bits color mode !\n");
+    showMessageBox("Error",
+                   "Vorbix requires 32 bits color mode. Please change the color mode of your desktop.\n"
+                   "Right mouse click => Properties => Parameters => 32 bits");
+    std::exit(-1);
+}
+
+void requestGLAttributes()
+{
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BUFFER_SIZE, 32);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+void setInitialGLState()
+{
+    glClearColor(0, 0, 0, 0);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_NORMALIZE);
+}
+
+void printBanner()
+{
+    std::fprintf(stderr, "------------------------\n");
+    std::fprintf(stderr, "      ---------- v1.1.00\n");
+    std::fprintf(stderr, "   https://vorbix.example.org\n");
+    std::fprintf(stderr, "------------------------\n");
+}
+
+[[noreturn]] void runMainLoop(const CCommandLine& settings)
+{
+    CNetwork* network = CNetwork::get();
+    for (;;) {
+        pumpEvents();
+        network->processMessages();
+        if (settings.client && !network->isActive())
+            throw CException("Server disconnected !");
+        if (!measureFrame())
+            continue;
+        g_pGame->update();
+        drawFrame();
+    }
+}
+
+int run(int argc, char** argv)
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "Media initialization failed: %s\n", SDL_GetError());
+        std::exit(-1);
+    }
+    std::atexit(SDL_Quit);
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    if (!info) {
+        std::fprintf(stderr, "Video query failed: %s\n", SDL_GetError());
+        std::exit(-1);
+    }
+    requireDesktopColourDepth(info);
+    requestGLAttributes();
+
+    CCommandLine settings;
+    if (!parseCommandLine(argc, argv, settings, std::cerr))
+        std::exit(-1);
+
+    Uint32 flags = SDL_OPENGL;
+    if (settings.fullScreen)
+        flags |= SDL_FULLSCREEN;
+    if (!SDL_SetVideoMode(settings.width, settings.height, info->vfmt->BitsPerPixel, flags)) {
+        std::fprintf(stderr, "Video mode set failed: %s\n", SDL_GetError());
+        std::exit(-1);
+    }
+    SDL_WM_SetCaption("Vorbix", "Vorbix");
+    glewInit();
+    initGLCaps();
+    setInitialGLState();
+
+    CNetwork* network = CNetwork::get();
+    if (settings.client) {
+        network->setClientUdpPort(settings.clientUdpPort);
+        network->startClient(settings.hostName.c_str());
+    } else if (settings.server) {
+        network->startServer();
+    }
+    printBanner();
+    CSound::get();
+
+    g_pGame = new CGame();
+    g_pGame->m_iScreenWidth = settings.width;
+    g_pGame->m_iScreenHeight = settings.height;
+    g_pGame->m_bTcpOnly = settings.tcpOnly;
+    g_pGame->loadResources();
+    CPersistFactory::get()->setApplicationVersion(APPLICATION_VERSION);
+    PERSIST_TRY_LOAD("vorbix.save");
+
+    if (network->isActive() && !network->isServer())
+        g_pGame->waitForLevelName();
+    else
+        g_pGame->loadLevel(settings.hasLevel ? settings.levelName.c_str() : nullptr, true);
+    g_pGame->restartLevel();
+    if (settings.reset)
+        g_pGame->resetProgress();
+    if (settings.hasReplay)
+        g_pGame->playReplay(settings.replayFile.c_str());
+    SDL_EnableUNICODE(0);
+    runMainLoop(settings);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const CException& e) {
+        showMessageBox("Error", e.getMessage());
+    } catch (const CPersistException& e) {
+        // A persistence error outside the places that handle their own.
+        showMessageBox("Error", e.getMessage());
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+#include "gfx/simple_shader.h"
+
+#include "gfx/gl.h"
+#include "math/exception.h"
+
+CSimpleShader::CSimpleShader(unsigned int texture)
+    : m_iTexture(texture), m_LightPos(20, 10, 10), m_Ambient(0, 0, 0), m_Diffuse(1, 1, 1)
+{
+}
+
+void CSimpleShader::begin()
+{
+    if (glGetError() != GL_NO_ERROR)
+        throw CException("CSimpleShader::OpenGL Error ! (begin)");
+
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_TEXTURE_CUBE_MAP);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, m_iTexture);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    // w = 1: a positional light, placed through the model-view current now.
+    const GLfloat position[4] = {float(m_LightPos.x), float(m_LightPos.y), float(m_LightPos.z), 1.0f};
+    const GLfloat diffuse[4] = {float(m_Diffuse.x), float(m_Diffuse.y), float(m_Diffuse.z), 1.0f};
+    const GLfloat specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const GLfloat ambient[4] = {float(m_Ambient.x), float(m_Ambient.y), float(m_Ambient.z), 1.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    if (glGetError() != GL_NO_ERROR) {
+        // Leave the enable bits balanced for whoever catches the error.
+        glPopAttrib();
+        throw CException("CSimpleShader::OpenGL Error ! (end)");
+    }
+}
+
+void CSimpleShader::end() { glPopAttrib(); }
+
+void CSimpleShader::setPass(int /*pass*/)
+{
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+}

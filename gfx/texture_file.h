@@ -1,0 +1,53 @@
+#ifndef VORBIX_GFX_TEXTURE_FILE_H
+#define VORBIX_GFX_TEXTURE_FILE_H
+
+// Shared by the image readers and the writer: a file that closes itself on
+// every exit path, and the checks that keep a corrupt header from driving
+// an allocation or a read past the end of the file.
+
+#include <cstdio>
+
+#include "gfx/texture.h"
+
+class CImageFile {
+public:
+    CImageFile(const char* name, const char* mode) : m_pFile(std::fopen(name, mode)) {}
+    ~CImageFile()
+    {
+        if (m_pFile)
+            std::fclose(m_pFile);
+    }
+    CImageFile(const CImageFile&) = delete;
+    CImageFile& operator=(const CImageFile&) = delete;
+
+    std::FILE* get() const { return m_pFile; }
+    explicit operator bool() const { return m_pFile != nullptr; }
+
+    // Bytes left between the current position and the end of the file.
+    long remaining() const
+    {
+        const long here = std::ftell(m_pFile);
+        if (here < 0 || std::fseek(m_pFile, 0, SEEK_END) != 0)
+            return -1;
+        const long end = std::ftell(m_pFile);
+        std::fseek(m_pFile, here, SEEK_SET);
+        return end - here;
+    }
+
+    // True when the file still holds `bytes` bytes.
+    bool holds(size_t bytes) const
+    {
+        const long left = remaining();
+        return left >= 0 && size_t(left) >= bytes;
+    }
+
+private:
+    std::FILE* m_pFile;
+};
+
+inline bool plausibleSize(int width, int height)
+{
+    return width > 0 && height > 0 && width <= TEXTURE_MAX_SIDE && height <= TEXTURE_MAX_SIDE;
+}
+
+#endif

@@ -1,0 +1,133 @@
+// The arena's geometry: automatic borders, wall contact, floor support and the
+// wall crossing of the lightning. Everything is decided in the XY plane; the
+// queries run for every entity several times a frame, so they build each wall
+// segment on the fly and allocate nothing.
+
+#include "level/level.h"
+
+namespace {
+
+// The corner cut of the automatic borders, measured along both sides.
+const double BORDER_CORNER = 0.7;
+// Entities keep this much further from walls than their radius.
+const double WALL_MARGIN = 0.02;
+// A gate stops blocking from this opening on, so that a half-open gate can be
+// squeezed through.
+const double FENCE_PASSABLE_ANGLE = 20.0;
+
+bool touches(const CSegment& path, double r2, const CVertex& a, const CVertex& b, CContact& contact)
+{
+    const CContact c = distanceSegmentSegment(path, CSegment(a, b));
+    if (r2 > c.dist2) {
+        contact = c;
+        return true;
+    }
+    return false;
+}
+
+bool touchesAny(const CSegment& path, double r2, const std::vector<CBlock>& walls, CContact& contact)
+{
+    for (const CBlock& w : walls)
+        if (touches(path, r2, w.a, w.b, contact))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void CLevel::rebuildBorders()
+{
+    m_Borders.clear();
+    if (!m_bAutoBorders)
+        return;
+    const double s = m_dSceneSize;
+    const double c = BORDER_CORNER;
+    m_Borders.reserve(8);
+    m_Borders.emplace_back(CVertex(-s, -s, 0), CVertex(-s, s, 0));
+    m_Borders.emplace_back(CVertex(-s, -s, 0), CVertex(s, -s, 0));
+    m_Borders.emplace_back(CVertex(s, s, 0), CVertex(-s, s, 0));
+    m_Borders.emplace_back(CVertex(s, s, 0), CVertex(s, -s, 0));
+    m_Borders.emplace_back(CVertex(c - s, -s, 0), CVertex(-s, c - s, 0));
+    m_Borders.emplace_back(CVertex(c - s, s, 0), CVertex(-s, s - c, 0));
+    m_Borders.emplace_back(CVertex(s - c, s, 0), CVertex(s, s - c, 0));
+    m_Borders.emplace_back(CVertex(s - c, -s, 0), CVertex(s, c - s, 0));
+}
+
+bool CLevel::findWallContact(const CSegment& path, double radius, bool includeSecretBlocks,
+                             CContact& contact) const
+{
+    const double r = radius + WALL_MARGIN;
+    const double r2 = r * r;
+    if (touchesAny(path, r2, m_BlocksPos, contact) || touchesAny(path, r2, m_Borders, contact) ||
+        touchesAny(path, r2, m_Bevels, contact))
+        return true;
+    for (const CFence& f : m_Fences)
+        if (f.angle < FENCE_PASSABLE_ANGLE && touches(path, r2, f.a, f.b, contact))
+            return true;
+    return includeSecretBlocks && touchesAny(path, r2, m_BlocksSecretPos, contact);
+}
+
+bool CLevel::isOnGround(const CVertex& pos) const
+{
+    const double s = m_dSceneSize;
+    // The square's edges themselves still carry floor.
+    if (pos.x > s || pos.x < -s || pos.y > s || pos.y < -s)
+        return false;
+    const CVertex p(pos.x, pos.y, 0);
+    bool result = true;
+    // The last polygon that contains the point decides, so islands listed
+    // after a hole put floor back inside it.
+    for (const CPolygon& polygon : m_Holes)
+        if (polygon.size() >= 3 && isInsidePolygon(polygon, p))
+            result = isCounterClockwise(polygon);
+    return result;
+}
+
+bool CLevel::isCounterClockwise(const CPolygon& v)
+{
+    if (v.size() < 3)
+        return false;
+    double sum = 0;
+    for (size_t k = 0; k + 2 < v.size(); ++k)
+        sum += (v[k + 1] - v[k]).cross(v[k + 2] - v[k]).z;
+    return sum > 0;
+}
+
+bool CLevel::isInsidePolygon(const CPolygon& v, const CVertex& p)
+{
+    if (v.empty())
+        return false;
+    const bool ccw = isCounterClockwise(v);
+    const size_t n = v.size();
+    const CVertex* prev = &v[0];
+    for (size_t k = 1; k <= n; ++k) {
+        const CVertex& cur = v[k % n];
+        // Repeated vertices and a point sitting on a vertex give no edge
+        // direction to test against.
+        if (prev->isClose(cur) || p.isClose(*prev) || p.isClose(cur))
+            continue;
+        const double c = (p - *prev).cross(p - cur).z;
+        if (ccw ? c <= -VERTEX_EPSILON : c > VERTEX_EPSILON)
+            return false;
+        prev = &cur;
+    }
+    return true;
+}
+
+bool CLevel::firstWallCrossing(const CSegment& ray, CVertex& point) const
+{
+    double best = -1;
+    for (const CBlock& block : m_BlocksPos) {
+        const CSegment w(block.a, block.b);
+        if (!segmentsCross(ray, w))
+            continue;
+        const CVertex foot = w.a + w.dir * (ray.a - w.a).dot(w.dir);
+        const CVertex m(w.dir.y, -w.dir.x, 0);
+        const double t = (foot - ray.a).dot(m) / ray.dir.dot(m);
+        if (best < 0 || t < best) {
+            best = t;
+            point = ray.a + ray.dir * t;
+        }
+    }
+    return best > 0;
+}

@@ -1,0 +1,122 @@
+#include "sound/sound.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <cstdio>
+
+#include "math/exception.h"
+
+namespace {
+
+// The Windows output device the game asks for; elsewhere the host's default
+// device is the one to use.
+const char* const PREFERRED_DEVICE = "DirectSound3D";
+
+CSound* s_pInstance = nullptr;
+
+ALCdevice* openDevice()
+{
+    ALCdevice* device = alcOpenDevice(PREFERRED_DEVICE);
+    if (!device) {
+        std::fprintf(stderr, "CSound - no device \"%s\", using the default device\n", PREFERRED_DEVICE);
+        device = alcOpenDevice(nullptr);
+    }
+    return device;
+}
+
+}  // namespace
+
+CSound* CSound::get()
+{
+    // A throwing constructor leaves the pointer null, so the next call retries.
+    if (!s_pInstance)
+        s_pInstance = new CSound();
+    return s_pInstance;
+}
+
+CSound::CSound()
+    : m_Device(nullptr), m_Context(nullptr), m_Buffers(), m_Sources(), m_bPriority(),
+      m_iSoundCount(0), m_bMute(false), m_bEnabled(false), m_iSourceCount(0)
+{
+    m_SoundIndex.clear();
+
+    ALCdevice* device = openDevice();
+    std::fprintf(stderr, "Initializing sound [OpenAL] ... ");
+    if (!device)
+        throw CException("Failed to Initialize Open AL\n");
+    m_Device = device;
+
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (!context || !alcMakeContextCurrent(context)) {
+        if (context)
+            alcDestroyContext(context);
+        releaseDevice();
+        throw CException("Failed to Initialize Open AL\n");
+    }
+    m_Context = context;
+
+    const ALfloat origin[3] = {0.0f, 0.0f, 0.0f};
+    const ALfloat orientation[6] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
+    alListenerfv(AL_POSITION, origin);
+    alListenerfv(AL_VELOCITY, origin);
+    alListenerfv(AL_ORIENTATION, orientation);
+
+    alGetError();
+    alGenBuffers(MAX_BUFFERS, m_Buffers);
+    if (alGetError() != AL_NO_ERROR) {
+        releaseDevice();
+        throw CException("CSound - cannot create buffers !");
+    }
+
+    int count = 2 * MAX_SOURCES;
+    do {
+        count /= 2;
+        if (count == 0)
+            break;
+        alGetError();
+        alGenSources(count, m_Sources);
+    } while (alGetError() != AL_NO_ERROR);
+    if (count == 0) {
+        alDeleteBuffers(MAX_BUFFERS, m_Buffers);
+        releaseDevice();
+        throw CException("CSound - cannot create sources !");
+    }
+    m_iSourceCount = count;
+    if (count != MAX_SOURCES) {
+        std::fprintf(stderr, "\nWARNING: only %d sound sources were created.\n"
+                             "         you may experience sound problems\n", count);
+    }
+
+    for (bool& priority : m_bPriority)
+        priority = false;
+    m_bMute = false;
+    std::fprintf(stderr, "done.\n");
+    m_bEnabled = true;
+}
+
+// Undoes a half-finished start-up, so that a retry does not find the device
+// still held by the attempt that failed.
+void CSound::releaseDevice()
+{
+    if (m_Context) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(static_cast<ALCcontext*>(m_Context));
+        m_Context = nullptr;
+    }
+    if (m_Device) {
+        alcCloseDevice(static_cast<ALCdevice*>(m_Device));
+        m_Device = nullptr;
+    }
+}
+
+void CSound::setMute(bool mute)
+{
+    if (!m_bEnabled)
+        return;
+    m_bMute = mute;
+    if (mute) {
+        for (int i = 0; i < m_iSourceCount; ++i)
+            alSourceStop(m_Sources[i]);
+    }
+}

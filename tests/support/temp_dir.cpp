@@ -1,0 +1,56 @@
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+CTempDir::CTempDir(bool withGameData)
+{
+    m_OldCwd = fs::current_path().string();
+    std::string pattern = (fs::temp_directory_path() / "vorbix-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    if (!made) {
+        ADD_FAILURE() << "mkdtemp failed";
+        return;
+    }
+    m_Path = made;
+    if (withGameData) {
+        // The test programs run with the game directory as working directory.
+        for (const char* d : {"texs", "sounds", "levels"}) {
+            const fs::path src = fs::path(m_OldCwd) / d;
+            if (fs::exists(src))
+                fs::create_directory_symlink(src, fs::path(m_Path) / d);
+        }
+    }
+    fs::current_path(m_Path);
+}
+
+CTempDir::~CTempDir()
+{
+    std::error_code ec;
+    fs::current_path(m_OldCwd, ec);
+    if (!m_Path.empty())
+        fs::remove_all(m_Path, ec);
+}
+
+void CTempDir::write(const std::string& name, const std::string& content) const
+{
+    const fs::path p = fs::path(m_Path) / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out << content;
+}
+
+std::string CTempDir::read(const std::string& name) const
+{
+    std::ifstream in(fs::path(m_Path) / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
