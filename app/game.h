@@ -90,6 +90,8 @@ public:
     // F12 asks for a screenshot; it is written from the finished frame,
     // before the swap (the back buffer is undefined after it).
     void writePendingScreenshots();
+    void onGameKey(int key);
+    void enterEditor();
 
     // --- level flow and progress (game_flow.cpp) ---
     void loadLevel(const char* name, bool custom);
@@ -118,6 +120,7 @@ public:
     CVertex flashColour(int t0, int T, bool death) const;
     void drawMonsterCompass();
     void leaveIntro();
+    void measureFrameRate();
 
     // --- level geometry, forwarded to the current level ---
     bool findWallContact(const CSegment& path, double radius, bool includeSecretBlocks, CContact& contact) const
@@ -243,6 +246,9 @@ public:
     CGame(const CGame&) = delete;
     CGame& operator=(const CGame&) = delete;
 };
+
+// Keeps the camera pitch in [0.196349540849375, 1.570796326795].
+double clampCameraPitch(double pitch);
 
 // The one game, created by the entry and never deleted.
 extern CGame* g_pGame;

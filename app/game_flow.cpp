@@ -1,0 +1,298 @@
+// Level flow: loading, restarting, ending attempts, the progression and the
+// save file.
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "app/game.h"
+#include "app/recorder.h"
+#include "entities/ball.h"
+#include "entities/ghost_hero.h"
+#include "entities/hero.h"
+#include "entities/monster.h"
+#include "entities/player_colour.h"
+#include "platform/message_box.h"
+#include "platform/ticks.h"
+#include "sound/sound.h"
+
+namespace {
+
+const char* const SAVE_FILE = "vorbix.save";
+const char* const LEVEL_DIR = "./levels/";
+const char* const WEB_SITE = "https://vorbix.example.org";
+// Longest level path handed to the file system.
+const size_t MAX_LEVEL_PATH = 1000;
+
+void reportLevelLoadFailure(const char* name, const char* message)
+{
+    std::fprintf(stderr, "Error: %s\n", message);
+    char text[1200];
+    std::snprintf(text, sizeof(text), "Unable to load level %s !\n(to download new levels go on %s)", name,
+                  WEB_SITE);
+    showMessageBox("Error", text);
+}
+
+}  // namespace
+
+void CGame::loadLevel(const char* name, bool custom)
+{
+    m_Editor.loadRequested = false;
+    m_bFirstStart = true;
+    m_bCustomLevel = custom;
+    resetLevel();
+    if (!name) {
+        if (!m_LevelFiles.empty()) {
+            // A save file may name an index outside its own list.
+            if (m_iCurrentLevel < 0 || m_iCurrentLevel >= static_cast<int>(m_LevelFiles.size()))
+                m_iCurrentLevel = 0;
+            const std::string next = m_LevelFiles[m_iCurrentLevel];
+            loadLevel(next.c_str(), false);
+            return;
+        }
+        buildEmptyLevel();
+        m_Level.rebuildBorders();
+        return;
+    }
+    const std::string path = std::string(LEVEL_DIR) + name;
+    std::fprintf(stderr, "Loading level %s\n", path.c_str());
+    try {
+        if (path.size() > MAX_LEVEL_PATH)
+            throw CPersistException("PERSIST: unable to open %s ! (path too long)", name);
+        IPersistObject* loaded = CPersistFactory::get()->loadInstance(path.c_str());
+        CLevel* level = dynamic_cast<CLevel*>(loaded);
+        if (!level) {
+            CPersistFactory::get()->unregisterObject(loaded);
+            delete loaded;
+            throw CPersistException("PERSIST: %s does not hold a level !", path.c_str());
+        }
+        CPersistFactory::get()->unregisterObject(level);
+        prepareLoadedLevel(*level, name);
+        delete level;
+    } catch (const CPersistException& e) {
+        reportLevelLoadFailure(name, e.getMessage());
+        if (m_iState != GAME_STATE_EDITOR)
+            std::exit(-1);
+    }
+    m_Level.rebuildBorders();
+}
+
+void CGame::restartLevel()
+{
+    std::fprintf(stderr, "Restarting level '%s'\n", m_LevelName.c_str());
+    m_pRecorder->reset();
+    m_bBallFlash = false;
+    m_bDeathFlash = false;
+
+    const bool network = isNetworkGame();
+    const int clientId = m_pNetwork->clientId();
+    const std::vector<CVertex>& monsterStarts = m_Level.m_MonstersStart;
+    const std::vector<CVertex>& ballStarts = m_Level.m_BallsStart;
+    if (m_Monsters.size() != monsterStarts.size()) {
+        for (CMonster* monster : m_Monsters)
+            delete monster;
+        m_Monsters.clear();
+        const size_t count = network ? 1 : monsterStarts.size();
+        for (size_t i = 0; i < count; ++i) {
+            CMonster* monster = new CMonster(this);
+            if (network) {
+                registerGhostMaster(monster);
+                monster->m_Colour = playerColour(clientId);
+            }
+            m_Monsters.push_back(monster);
+        }
+    }
+    if (!network) {
+        for (size_t i = 0; i < m_Monsters.size() && i < monsterStarts.size(); ++i) {
+            m_Monsters[i]->m_Pos = monsterStarts[i];
+            m_Monsters[i]->m_Pos.z = m_Monsters[i]->m_dRadius;
+        }
+    } else if (m_bFirstStart && !m_Monsters.empty()) {
+        // Without ball starts every client takes the first monster start.
+        CVertex start = monsterStarts.empty() ? m_Level.m_PlayerStart : monsterStarts[0];
+        if (clientId >= 1 && !ballStarts.empty())
+            start = ballStarts[(2 * clientId - 1) % ballStarts.size()];
+        m_Monsters[0]->m_Pos = start;
+        m_Monsters[0]->m_Pos.z = m_Monsters[0]->m_dRadius;
+    }
+
+    if (!m_pHero) {
+        m_pHero = new CHero(this, &m_Balls);
+        if (network) {
+            registerGhostMaster(m_pHero);
+            m_pHero->m_Colour = playerColour(clientId);
+        }
+    }
+    CVertex heroStart = m_Level.m_PlayerStart;
+    if (network && clientId >= 1 && !ballStarts.empty())
+        heroStart = ballStarts[(2 * clientId - 2) % ballStarts.size()];
+    m_pHero->m_Pos = heroStart;
+    m_pHero->m_Pos.z = m_pHero->m_dRadius;
+    m_pHero->reset();
+    for (CMonster* monster : m_Monsters)
+        monster->m_pHero = m_pHero;
+    m_pHero->m_bDead = false;
+    m_pHero->m_bFinished = false;
+
+    for (CBall* ball : m_Balls)
+        delete ball;
+    m_Balls.clear();
+    if (!network) {
+        for (const CVertex& start : ballStarts) {
+            CBall* ball = new CBall(m_pHero, this, &m_Balls);
+            ball->m_Pos = start;
+            ball->m_Pos.z = ball->m_dRadius;
+            m_Balls.push_back(ball);
+        }
+    }
+
+    for (int i = 0; i < CLevel::TRIGGER_COUNT; ++i) {
+        m_Level.m_Triggers[i].index = i;
+        m_Level.m_Triggers[i].game = this;
+        m_Level.m_Triggers[i].hero = m_pHero;
+    }
+    for (CFence& fence : m_Level.m_Fences)
+        fence.triggers = m_Level.m_Triggers;
+
+    if (!m_LevelName.empty()) {
+        size_t i = 0;
+        while (i < m_LevelInfos.size() && m_LevelInfos[i].m_Name != m_LevelName)
+            ++i;
+        m_CurrentInfo = CLevelInfo();
+        m_CurrentInfo.m_iIndex = static_cast<int>(i);
+        m_CurrentInfo.m_Name = m_LevelName;
+        if (i == m_LevelInfos.size())
+            m_LevelInfos.push_back(m_CurrentInfo);
+    }
+
+    // The view looks from the hero towards the first monster; without one it
+    // looks along +y.
+    if (!m_Monsters.empty()) {
+        const CVertex d = m_Monsters[0]->m_Pos - m_pHero->m_Pos;
+        m_dCameraYaw = std::atan2(d.y, d.x) - 1.570796326795;
+    } else {
+        m_dCameraYaw = 0;
+    }
+}
+
+void CGame::beginAttempt()
+{
+    m_bLevelRunning = true;
+    if (m_pHero)
+        m_CameraTarget = m_pHero->m_Pos;
+    if (!isNetworkGame())
+        m_pRecorder->start(RECORDER_RECORDING);
+    m_dFlashLevel = 0.6;
+    m_iLevelStartTicks = ticks::now();
+    for (CTrigger& trigger : m_Level.m_Triggers)
+        resetTrigger(trigger);
+    CSound::get()->setPitch(m_iSoundSource, 1.0);
+}
+
+void CGame::endAttempt()
+{
+    const bool won = m_pHero->m_bFinished;
+    if (won)
+        CSound::get()->play(m_iSoundSource, m_iSoundWin, CSound::PLAY_INTERRUPT);
+    const bool wasPlayingBack = isPlayingBack();
+    m_pRecorder->stop();
+    m_pRecorder->save("replay.vorbix");
+    if (isNetworkGame())
+        return;
+    m_CurrentInfo.m_iLastTime = ticks::now() - m_iLevelStartTicks;
+    if (won) {
+        m_CurrentInfo.m_iVictories += 1;
+        m_CurrentInfo.m_iBestTime = m_CurrentInfo.m_iLastTime;
+    } else {
+        m_CurrentInfo.m_iDeaths += 1;
+    }
+    if (wasPlayingBack)
+        return;
+    // The record may have gone with a progress reset since the attempt began:
+    // find it again by name, or create it.
+    const int index = m_CurrentInfo.m_iIndex;
+    if (index < 0 || index >= static_cast<int>(m_LevelInfos.size()) ||
+        m_LevelInfos[index].m_Name != m_CurrentInfo.m_Name) {
+        size_t i = 0;
+        while (i < m_LevelInfos.size() && m_LevelInfos[i].m_Name != m_CurrentInfo.m_Name)
+            ++i;
+        if (i == m_LevelInfos.size()) {
+            CLevelInfo record;
+            record.m_Name = m_CurrentInfo.m_Name;
+            m_LevelInfos.push_back(record);
+        }
+        m_CurrentInfo.m_iIndex = static_cast<int>(i);
+    }
+    m_bNewRecord = m_LevelInfos[m_CurrentInfo.m_iIndex].merge(m_CurrentInfo);
+}
+
+void CGame::onStartKey(int key, int /*modifiers*/, bool fromNetwork)
+{
+    if (key != GAME_KEY_SPACE)
+        return;
+    m_bFirstStart = false;
+    m_iStateTicks = ticks::now();
+    m_iState = GAME_STATE_COUNTDOWN;
+    if (isNetworkGame()) {
+        for (auto& entry : m_GhostHeroes)
+            entry.second->m_bAway = false;
+        if (!fromNetwork)
+            m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, GAME_NG_CONTINUE, nullptr, 0);
+        m_NetScore = CPlayerScore();
+        restartLevel();
+    } else if (m_pHero && m_pHero->m_bFinished && !m_bCustomLevel && !m_LevelFiles.empty()) {
+        m_iCurrentLevel = (m_iCurrentLevel + 1) % static_cast<int>(m_LevelFiles.size());
+        loadLevel(nullptr, true);
+        restartLevel();
+    } else {
+        restartLevel();
+    }
+}
+
+void CGame::resetProgress()
+{
+    m_iCurrentLevel = 0;
+    m_PlayerName = "Player";
+    m_LevelFiles.clear();
+    for (int i = 0; i < 5; ++i)
+        m_LevelFiles.push_back("level" + std::to_string(i));
+    m_LevelInfos.clear();
+    saveProgress();
+}
+
+bool CGame::saveProgress()
+{
+    try {
+        CPersistFactory::get()->save(SAVE_FILE);
+        return true;
+    } catch (const CPersistException& e) {
+        // Reported like any fatal error, but the program still ends in order.
+        std::fprintf(stderr, "Error: %s\n", e.getMessage());
+        showMessageBox("Error", e.getMessage());
+        return false;
+    }
+}
+
+void CGame::waitForLevelName()
+{
+    std::fprintf(stderr, "Waiting for level name ... ");
+    const int start = ticks::now();
+    while (m_LevelName.empty()) {
+        m_pNetwork->processMessages();
+        if (ticks::now() - start > 5000) {
+            std::fprintf(stderr, "\n");
+            throw CException("Server did not send level information after 5 sec. ! Exiting.");
+        }
+    }
+    std::fprintf(stderr, "ok (%s)\n", m_LevelName.c_str());
+}
+
+void CGame::playReplay(const char* file)
+{
+    m_bPlayingReplayFile = true;
+    m_iState = GAME_STATE_PLAYING;
+    beginAttempt();
+    m_pRecorder->stop();
+    m_pRecorder->load(file);
+    m_pRecorder->start(RECORDER_PLAYING);
+}

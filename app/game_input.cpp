@@ -1,0 +1,159 @@
+// Keys and mouse: what each key and button does in each state.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/game.h"
+#include "app/recorder.h"
+#include "entities/hero.h"
+#include "gfx/gl.h"
+#include "gfx/texture.h"
+#include "gfx/title_screen.h"
+#include "platform/ticks.h"
+
+namespace {
+
+const double MOUSE_TURN = 0.01570796326795;
+const int MOUSE_BUTTON_LEFT = 1;
+const int MOUSE_BUTTON_RIGHT = 3;
+const int MOUSE_BUTTON_DOWN_EVENT = 5;
+
+// Screenshots are numbered from 0 in every run; existing files are overwritten.
+int s_iScreenshotCounter = 0;
+
+bool isLetterOrDigit(int key)
+{
+    return (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+}
+
+}  // namespace
+
+void CGame::writePendingScreenshots()
+{
+    for (; m_iPendingScreenshots > 0; --m_iPendingScreenshots) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "scrshot%03d.tga", s_iScreenshotCounter++);
+        glReadBuffer(GL_BACK);
+        CTexture* image = gltexTextureFromScreen(GL_RGB);
+        saveTexture(*image, name);
+        delete image;
+    }
+}
+
+void CGame::onKeyDown(int key, int modifiers)
+{
+    if (key < 0 || key >= 1024)
+        return;
+    if (key == GAME_KEY_ESCAPE) {
+        if (m_pHero && m_pHero->m_bFinished && !m_bPlayingReplayFile && !isNetworkGame() && !m_LevelFiles.empty())
+            m_iCurrentLevel = (m_iCurrentLevel + 1) % static_cast<int>(m_LevelFiles.size());
+        saveProgress();
+        std::exit(0);
+    }
+    if (key == GAME_KEY_F12)
+        ++m_iPendingScreenshots;
+    else
+        m_Keys[key] = m_Keys[key] == 0 ? 1 : 0;
+
+    switch (m_iState) {
+    case GAME_STATE_LEVEL_STATS:
+        onStartKey(key, modifiers, false);
+        break;
+    case GAME_STATE_TEXT_INPUT: {
+        const size_t length = std::strlen(m_szText);
+        if (isLetterOrDigit(key)) {
+            if (length < 31) {
+                m_szText[length] = static_cast<char>(key);
+                m_szText[length + 1] = '\0';
+            }
+        } else if (key == GAME_KEY_BACKSPACE) {
+            if (length > 0)
+                m_szText[length - 1] = '\0';
+        } else if (key == GAME_KEY_RETURN) {
+            m_iState = m_iStateAfterText;
+            if (m_iState == GAME_STATE_COUNTDOWN)
+                m_iStateTicks = ticks::now();
+        }
+        break;
+    }
+    case GAME_STATE_EDITOR:
+        break;
+    default:
+        onGameKey(key);
+        break;
+    }
+}
+
+void CGame::onGameKey(int key)
+{
+    const bool heroOver = m_pHero && (m_pHero->m_bDead || m_pHero->m_bFinished);
+    if (m_bPlayingReplayFile && (key == 'r' || key == GAME_KEY_SPACE)) {
+        m_bDeathFlash = false;
+        m_pRecorder->start(RECORDER_PLAYING);
+        return;
+    }
+    if (key == 'r') {
+        if (isPlayingBack() || heroOver) {
+            m_bDeathFlash = false;
+            m_pRecorder->start(RECORDER_PLAYING);
+        }
+        return;
+    }
+    if (key == GAME_KEY_SPACE) {
+        if (m_iState == GAME_STATE_TITLE) {
+            m_pTitle->reset();
+            m_iState = GAME_STATE_COUNTDOWN;
+            m_iStateTicks = ticks::now();
+        } else if (heroOver) {
+            if (!isNetworkGame()) {
+                m_iState = GAME_STATE_LEVEL_STATS;
+            } else {
+                m_bFirstStart = false;
+                m_iStateTicks = ticks::now();
+                m_iState = GAME_STATE_COUNTDOWN;
+                restartLevel();
+                m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, GAME_NG_RESPAWN, nullptr, 0);
+                m_pHero->m_iSavedTime = ticks::now();
+            }
+        }
+        return;
+    }
+    if (key == GAME_KEY_TAB && !isPlayingBack() && !isNetworkGame())
+        enterEditor();
+}
+
+void CGame::enterEditor()
+{
+    restartLevel();
+    m_Editor.segmentPending = 0;
+    m_Editor.mode = 0;
+    m_iState = GAME_STATE_EDITOR;
+    std::snprintf(m_szText, sizeof(m_szText), "%s", m_LevelName.c_str());
+}
+
+void CGame::onKeyUp(int key)
+{
+    if (key >= 0 && key < 1024)
+        m_Keys[key] = 0;
+}
+
+void CGame::onMouseMotion(int x, int y)
+{
+    if (!m_bMouseLook)
+        return;
+    m_dCameraPitch = clampCameraPitch(m_dCameraPitch + (m_iMouseY - y) * MOUSE_TURN);
+    m_dCameraYaw += (m_iMouseX - x) * MOUSE_TURN;
+    m_iMouseX = x;
+    m_iMouseY = y;
+}
+
+void CGame::onMouseButton(int button, int eventType, int x, int y)
+{
+    const int turnButton = m_iState == GAME_STATE_EDITOR ? MOUSE_BUTTON_RIGHT : MOUSE_BUTTON_LEFT;
+    if (button == turnButton) {
+        m_iMouseX = x;
+        m_iMouseY = y;
+        m_bMouseLook = eventType == MOUSE_BUTTON_DOWN_EVENT;
+    }
+}

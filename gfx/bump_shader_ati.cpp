@@ -1,0 +1,272 @@
+#include "gfx/bump_shader_ati.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "gfx/bump_shader_common.h"
+#include "gfx/gl.h"
+#include "gfx/gl_caps.h"
+#include "gfx/normal_cube_map.h"
+#include "math/exception.h"
+
+namespace {
+
+// Light and half vector in tangent space. The light is a world-space point
+// taken into eye space by the camera matrix (program matrix 0), then both
+// vectors go back to object space and onto the mesh's frame. H is left
+// unnormalised: the cube map at unit 2 normalises it per pixel.
+const char* const VERTEX_PROGRAM =
+    "!!ARBvp1.0\n"
+    "OPTION ARB_position_invariant;\n"
+    "ATTRIB iPos = vertex.position;\n"
+    "ATTRIB iNormal = vertex.attrib[2];\n"
+    "ATTRIB iTangent = vertex.attrib[10];\n"
+    "ATTRIB iBinormal = vertex.attrib[11];\n"
+    "ATTRIB iTex = vertex.texcoord[0];\n"
+    "PARAM mv[4] = { state.matrix.modelview };\n"
+    "PARAM mvInv[4] = { state.matrix.modelview.inverse };\n"
+    "PARAM cam[4] = { state.matrix.program[0] };\n"
+    "PARAM tex[4] = { state.matrix.texture[0] };\n"
+    "PARAM light = program.local[30];\n"
+    "PARAM half = program.local[40];\n"
+    "TEMP eyePos, lightEye, lv, ev, lo, eo, lt, et, len;\n"
+    "DP4 eyePos.x, mv[0], iPos;\n"
+    "DP4 eyePos.y, mv[1], iPos;\n"
+    "DP4 eyePos.z, mv[2], iPos;\n"
+    "DP4 eyePos.w, mv[3], iPos;\n"
+    "DP4 lightEye.x, cam[0], light;\n"
+    "DP4 lightEye.y, cam[1], light;\n"
+    "DP4 lightEye.z, cam[2], light;\n"
+    "DP4 lightEye.w, cam[3], light;\n"
+    "SUB lv, lightEye, eyePos;\n"
+    "MOV ev, -eyePos;\n"
+    "DP3 lo.x, mvInv[0], lv;\n"
+    "DP3 lo.y, mvInv[1], lv;\n"
+    "DP3 lo.z, mvInv[2], lv;\n"
+    "DP3 eo.x, mvInv[0], ev;\n"
+    "DP3 eo.y, mvInv[1], ev;\n"
+    "DP3 eo.z, mvInv[2], ev;\n"
+    "DP3 lt.x, lo, iTangent;\n"
+    "DP3 lt.y, lo, iBinormal;\n"
+    "DP3 lt.z, lo, iNormal;\n"
+    "DP3 et.x, eo, iTangent;\n"
+    "DP3 et.y, eo, iBinormal;\n"
+    "DP3 et.z, eo, iNormal;\n"
+    "DP3 len.x, lt, lt;\n"
+    "RSQ len.x, len.x;\n"
+    "MUL lt.xyz, lt, len.x;\n"
+    "MOV lt.w, half.w;\n"
+    "DP3 len.x, et, et;\n"
+    "RSQ len.x, len.x;\n"
+    "MUL et.xyz, et, len.x;\n"
+    "MOV et.w, half.w;\n"
+    "MOV result.texcoord[0], lt;\n"
+    "ADD et.xyz, lt, et;\n"
+    "MUL result.texcoord[2], et, half;\n"
+    "DP4 lo.x, tex[0], iTex;\n"
+    "DP4 lo.y, tex[1], iTex;\n"
+    "DP4 lo.z, tex[2], iTex;\n"
+    "DP4 lo.w, tex[3], iTex;\n"
+    "MOV result.texcoord[1], lo;\n"
+    "MOV result.texcoord[3], lo;\n"
+    "END\n";
+
+const GLuint EXPAND = GL_2X_BIT_ATI | GL_BIAS_BIT_ATI;
+
+}  // namespace
+
+CNormalCubeMap* CBumpShaderAmbientATI::s_pCubeMap = nullptr;
+
+bool CBumpShaderAmbientATI::isSupported()
+{
+    const CGLCaps& caps = glCaps();
+    return caps.ATI_fragment_shader && caps.ARB_vertex_program && caps.ARB_multitexture;
+}
+
+CBumpShaderAmbientATI::CBumpShaderAmbientATI(unsigned int colourTexture, double bumpScale)
+    : m_iVertexProgram(0), m_iFragmentShader(0), m_iNormalMap(0), m_iColourMap(colourTexture), m_iCubeMap(0),
+      m_bTextureAlpha(true), m_dConstantAlpha(1.0), m_bOwnsNormalMap(true)
+{
+    m_iNormalMap = makeNormalMapFromColour(colourTexture, bumpScale);
+    construct();
+}
+
+CBumpShaderAmbientATI::CBumpShaderAmbientATI(unsigned int colourTexture, unsigned int normalMap)
+    : m_iVertexProgram(0), m_iFragmentShader(0), m_iNormalMap(normalMap), m_iColourMap(colourTexture),
+      m_iCubeMap(0), m_bTextureAlpha(true), m_dConstantAlpha(1.0), m_bOwnsNormalMap(false)
+{
+    construct();
+}
+
+void CBumpShaderAmbientATI::construct()
+{
+    setNormalMapFilters(m_iNormalMap);
+    if (!s_pCubeMap)
+        s_pCubeMap = new CNormalCubeMap(64);
+    m_iCubeMap = s_pCubeMap->getTexture();
+    m_LightPos = CVertex(20, 10, 10);
+    m_Diffuse = CVertex(1, 1, 1);
+    m_Ambient = CVertex(0, 0, 0);
+    m_Specular = CVertex(1, 1, 1);
+    m_bTextureAlpha = true;
+    m_dConstantAlpha = 1.0;
+}
+
+CBumpShaderAmbientATI::~CBumpShaderAmbientATI()
+{
+    if (m_iFragmentShader)
+        glDeleteFragmentShaderATI(m_iFragmentShader);
+    if (m_iVertexProgram)
+        glDeleteProgramsARB(1, &m_iVertexProgram);
+    if (m_bOwnsNormalMap)
+        glDeleteTextures(1, &m_iNormalMap);
+}
+
+void CBumpShaderAmbientATI::loadVertexProgramText(const char* text)
+{
+    const GLsizei length = static_cast<GLsizei>(std::strlen(text));
+    glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, length, text);
+    if (glGetError() != GL_INVALID_OPERATION)
+        return;
+
+    const GLubyte* message = glGetString(GL_PROGRAM_ERROR_STRING_ARB);
+    GLint position = 0;
+    glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
+    // The position may be -1 or past the end when the driver cannot tell.
+    if (position < 0 || position > length)
+        position = 0;
+    const int start = position > 0 ? position - 1 : 0;
+    int stop = start;
+    while (stop < length && text[stop] != ';' && text[stop] != '\n')
+        ++stop;
+    std::fprintf(stderr, "Vertex program compilation error (%s): \n",
+                 message ? reinterpret_cast<const char*>(message) : "");
+    std::fprintf(stderr, "%s\n", std::string(text + start, text + stop).c_str());
+    std::exit(-1);
+}
+
+void CBumpShaderAmbientATI::init()
+{
+    if (glGetError() != GL_NO_ERROR)
+        throw CException("CBumpShaderAmbientATI::OpenGL Error ! (init VP 0)");
+    // The loader leaves missing entry points null: report instead of crashing.
+    if (!glGenProgramsARB || !glGenFragmentShadersATI)
+        throw CException("CBumpShaderAmbientATI::OpenGL Error ! (init VP 0)");
+
+    glPushAttrib(GL_ENABLE_BIT);
+    glGenProgramsARB(1, &m_iVertexProgram);
+    glBindProgramARB(GL_VERTEX_PROGRAM_ARB, m_iVertexProgram);
+    loadVertexProgramText(VERTEX_PROGRAM);
+    m_iFragmentShader = glGenFragmentShadersATI(1);
+    buildFragmentShader();
+    const GLenum error = glGetError();
+    glPopAttrib();
+    if (error != GL_NO_ERROR)
+        throw CException("CBumpShaderAmbientATI::OpenGL Error ! (init VP 1)");
+}
+
+void CBumpShaderAmbientATI::buildFragmentShader()
+{
+    glBindFragmentShaderATI(m_iFragmentShader);
+    glBeginFragmentShaderATI();
+
+    // Pass 1: the diffuse and ambient colour, C.rgb * (ambient + diffuse * N.L).
+    glSampleMapATI(GL_REG_0_ATI, GL_TEXTURE0_ARB, GL_SWIZZLE_STR_ATI);
+    glSampleMapATI(GL_REG_1_ATI, GL_TEXTURE1_ARB, GL_SWIZZLE_STR_ATI);
+    glSampleMapATI(GL_REG_3_ATI, GL_TEXTURE3_ARB, GL_SWIZZLE_STR_ATI);
+    glColorFragmentOp2ATI(GL_DOT3_ATI, GL_REG_2_ATI, GL_NONE, GL_NONE, GL_REG_0_ATI, GL_NONE, EXPAND, GL_REG_1_ATI,
+                          GL_NONE, EXPAND);
+    glColorFragmentOp2ATI(GL_MUL_ATI, GL_REG_2_ATI, GL_NONE, GL_NONE, GL_REG_2_ATI, GL_NONE, GL_NONE, GL_CON_0_ATI,
+                          GL_NONE, GL_NONE);
+    glColorFragmentOp2ATI(GL_ADD_ATI, GL_REG_0_ATI, GL_NONE, GL_NONE, GL_REG_2_ATI, GL_NONE, GL_NONE, GL_CON_1_ATI,
+                          GL_NONE, GL_NONE);
+    glColorFragmentOp2ATI(GL_MUL_ATI, GL_REG_0_ATI, GL_NONE, GL_NONE, GL_REG_0_ATI, GL_NONE, GL_NONE, GL_REG_3_ATI,
+                          GL_NONE, GL_NONE);
+
+    // Pass 2: add specular * gloss * (N.H)^8 and choose the alpha source.
+    glPassTexCoordATI(GL_REG_0_ATI, GL_REG_0_ATI, GL_SWIZZLE_STR_ATI);
+    glPassTexCoordATI(GL_REG_1_ATI, GL_REG_1_ATI, GL_SWIZZLE_STR_ATI);
+    glSampleMapATI(GL_REG_2_ATI, GL_TEXTURE2_ARB, GL_SWIZZLE_STR_ATI);
+    glSampleMapATI(GL_REG_3_ATI, GL_TEXTURE3_ARB, GL_SWIZZLE_STR_ATI);
+    glColorFragmentOp2ATI(GL_DOT3_ATI, GL_REG_4_ATI, GL_NONE, GL_NONE, GL_REG_1_ATI, GL_NONE, EXPAND, GL_REG_2_ATI,
+                          GL_NONE, EXPAND);
+    glColorFragmentOp2ATI(GL_MUL_ATI, GL_REG_5_ATI, GL_NONE, GL_NONE, GL_REG_4_ATI, GL_NONE, GL_NONE, GL_REG_4_ATI,
+                          GL_NONE, GL_NONE);
+    glColorFragmentOp2ATI(GL_MUL_ATI, GL_REG_5_ATI, GL_NONE, GL_NONE, GL_REG_5_ATI, GL_NONE, GL_NONE, GL_REG_5_ATI,
+                          GL_NONE, GL_NONE);
+    glColorFragmentOp2ATI(GL_MUL_ATI, GL_REG_5_ATI, GL_NONE, GL_NONE, GL_REG_5_ATI, GL_NONE, GL_NONE, GL_REG_5_ATI,
+                          GL_NONE, GL_NONE);
+    glColorFragmentOp2ATI(GL_MUL_ATI, GL_REG_5_ATI, GL_NONE, GL_NONE, GL_REG_5_ATI, GL_NONE, GL_NONE, GL_REG_3_ATI,
+                          GL_ALPHA, GL_NONE);
+    glColorFragmentOp2ATI(GL_MUL_ATI, GL_REG_5_ATI, GL_NONE, GL_NONE, GL_REG_5_ATI, GL_NONE, GL_NONE, GL_CON_2_ATI,
+                          GL_NONE, GL_NONE);
+    glColorFragmentOp2ATI(GL_ADD_ATI, GL_REG_0_ATI, GL_NONE, GL_NONE, GL_REG_0_ATI, GL_NONE, GL_NONE, GL_REG_5_ATI,
+                          GL_NONE, GL_NONE);
+    glAlphaFragmentOp1ATI(GL_MOV_ATI, GL_REG_0_ATI, GL_NONE, m_bTextureAlpha ? GL_REG_3_ATI : GL_CON_0_ATI, GL_NONE,
+                          GL_NONE);
+
+    glEndFragmentShaderATI();
+}
+
+void CBumpShaderAmbientATI::begin()
+{
+    if (glGetError() != GL_NO_ERROR)
+        throw CException("CBumpShaderAmbientATI::OpenGL Error ! (begin 0)");
+
+    glPushAttrib(GL_ENABLE_BIT);
+    glEnable(GL_VERTEX_PROGRAM_ARB);
+    glBindProgramARB(GL_VERTEX_PROGRAM_ARB, m_iVertexProgram);
+    glProgramLocalParameter4dARB(GL_VERTEX_PROGRAM_ARB, 30, m_LightPos.x, m_LightPos.y, m_LightPos.z, 1.0);
+    glProgramLocalParameter4dARB(GL_VERTEX_PROGRAM_ARB, 40, 0.5, 0.5, 0.5, 1.0);
+    if (glGetError() != GL_NO_ERROR) {
+        // Keep the enable stack balanced for whoever catches the error.
+        glPopAttrib();
+        throw CException("CBumpShaderAmbientATI::OpenGL Error ! (parameters)");
+    }
+
+    bindBumpTextureUnits(m_iCubeMap, m_iNormalMap, m_iColourMap);
+
+    const GLfloat diffuse[4] = {float(m_Diffuse.x), float(m_Diffuse.y), float(m_Diffuse.z), float(m_dConstantAlpha)};
+    const GLfloat ambient[4] = {float(m_Ambient.x), float(m_Ambient.y), float(m_Ambient.z), 1.0f};
+    const GLfloat specular[4] = {float(m_Specular.x), float(m_Specular.y), float(m_Specular.z), 1.0f};
+    glSetFragmentShaderConstantATI(GL_CON_0_ATI, diffuse);
+    glSetFragmentShaderConstantATI(GL_CON_1_ATI, ambient);
+    glSetFragmentShaderConstantATI(GL_CON_2_ATI, specular);
+    if (glGetError() != GL_NO_ERROR) {
+        glPopAttrib();
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        throw CException("CBumpShaderAmbientATI::OpenGL Error ! (begin 1)");
+    }
+
+    glBindFragmentShaderATI(m_iFragmentShader);
+    glEnable(GL_FRAGMENT_SHADER_ATI);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
+void CBumpShaderAmbientATI::end()
+{
+    glPopAttrib();
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
+void CBumpShaderAmbientATI::setTextures(unsigned int colourTexture, unsigned int normalMap)
+{
+    if (m_bOwnsNormalMap) {
+        glDeleteTextures(1, &m_iNormalMap);
+        m_bOwnsNormalMap = false;
+    }
+    m_iColourMap = colourTexture;
+    m_iNormalMap = normalMap;
+    setNormalMapFilters(m_iNormalMap);
+}
+
+void CBumpShaderAmbientATI::setConstantAlpha(double alpha)
+{
+    m_dConstantAlpha = alpha;
+    m_bTextureAlpha = false;
+    // Before init there is no fragment shader yet; init builds it with this source.
+    if (m_iFragmentShader)
+        buildFragmentShader();
+}
