@@ -165,6 +165,7 @@ public:
 
 private:
     void copyContent(const CLevel& other);
+    bool isRegistered() const { return m_iId >= 0; }
 };
 
 #endif

@@ -29,6 +29,9 @@ public:
     bool isMuted() const { return m_bMute; }
     int sourceCount() const { return m_iSourceCount; }
     int soundCount() const { return m_iSoundCount; }
+    // The OpenAL names behind the indexes, for code that inspects the mixer.
+    unsigned int sourceName(int source) const { return m_Sources[source]; }
+    unsigned int bufferName(int sound) const { return m_Buffers[sound]; }
 
 private:
     CSound();

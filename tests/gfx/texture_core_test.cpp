@@ -191,8 +191,9 @@ TEST(NormalMap, UniformImageIsFlatAndKeepsAlpha)
             EXPECT_EQ(t->m_pData[i * bpp + 0], 128);
             EXPECT_EQ(t->m_pData[i * bpp + 1], 128);
             EXPECT_EQ(t->m_pData[i * bpp + 2], 255);
-            if (alpha)
+            if (alpha) {
                 EXPECT_EQ(t->m_pData[i * bpp + 3], i * 20);
+            }
         }
     }
 }
@@ -226,12 +227,14 @@ TEST(NormalMap, NeighboursWrapToTheNextRowAndFromLastRowToFirst)
     EXPECT_GT(t->m_pData[(n - 1) * 3], 200);
 }
 
-TEST(NormalMap, SteepReliefClampsIntoTheByteRange)
+TEST(NormalMap, ByteIsTruncatedFrom127TimesComponentPlus128)
 {
+    // Slopes of +1 and -1: normals (+-0.7071, 0, 0.7071); 127 * 0.7071 + 128 = 217.8.
     auto t = ownedImage(2, 1, false, {0, 0, 0, 255, 255, 255});
-    t->computeNormalMap(1e6);
-    EXPECT_EQ(t->m_pData[0], 255);  // 127 * 1 + 128 clamps to 255
-    EXPECT_EQ(t->m_pData[3], 1);    // 127 * -1 + 128
+    t->computeNormalMap(1.0);
+    const unsigned char expected[] = {217, 128, 217, 38, 128, 217};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(t->m_pData[i], expected[i]) << "byte " << i;
 }
 
 }  // namespace

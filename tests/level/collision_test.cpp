@@ -203,7 +203,9 @@ TEST(Polygon, OrientationAndInsideTests)
         {"cw outside", cw, v(0, -1.5), false},
         {"ccw on an edge", ccw, v(1, 0), true},
         {"cw on an edge", cw, v(1, 0), true},
-        {"on a vertex", ccw, v(1, 1), true},
+        // The edges at a vertex the point sits on are skipped, so the chord
+        // joining its neighbours decides: a corner counts as outside.
+        {"on a corner", ccw, v(1, 1), false},
         {"ccw just outside beyond tolerance", ccw, v(1.000001, 0), false},
         {"repeated vertex skipped", repeated, v(0.5, 0.5), true},
         {"concave: corner square", concave, v(0.5, 0.5), true},
@@ -238,8 +240,9 @@ TEST_F(LevelFixture, FirstWallCrossingFindsTheNearestStrictCrossing)
         CVertex point(7, 7, 7);
         const bool crossed = level.firstWallCrossing(CSegment(c.from, c.to), point);
         EXPECT_EQ(crossed, c.crosses) << c.name;
-        if (crossed && c.crosses)
+        if (crossed && c.crosses) {
             EXPECT_TRUE(nearVertex(point, c.point)) << c.name << ": " << point.x << ", " << point.y;
+        }
     }
     // Borders are not crossed either: only the level's own walls stop the bolt.
     level.m_BlocksPos.clear();

@@ -1,0 +1,221 @@
+// The element texts of the level file: walls, gates, triggers, vertices and
+// hole polygons, written and read by CLevel's member declarations.
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+
+#include "level/level.h"
+#include "math/exception.h"
+
+// The reader follows the stream extraction of the vertex and number texts
+// (white space before every item is free, whatever follows the last item is
+// ignored) but scans the characters itself: the level loader spends most of
+// its time here, and string streams cost more than the XML parse.
+
+namespace {
+
+// Keeps messages short whatever the file holds.
+std::string excerpt(const std::string& text)
+{
+    const size_t MAX_EXCERPT = 60;
+    if (text.size() <= MAX_EXCERPT)
+        return text;
+    return text.substr(0, MAX_EXCERPT) + "...";
+}
+
+class CElementText {
+public:
+    CElementText(const std::string& text, const char* what) : m_Text(text), m_p(text.c_str()), m_szWhat(what) {}
+
+    CVertex vertex()
+    {
+        double c[3];
+        const char separators[3] = {',', ',', ')'};
+        bool ok = expect('(');
+        for (int i = 0; i < 3 && ok; ++i)
+            ok = number(c[i]) && expect(separators[i]);
+        if (!ok)
+            throw CPersistException("CVertex::>> syntax error !");
+        return CVertex(c[0], c[1], c[2]);
+    }
+
+    long long integer(long long low, long long high)
+    {
+        skipSpace();
+        const char* start = m_p;
+        const char* q = m_p;
+        if (*q == '+' || *q == '-')
+            ++q;
+        const char* digits = q;
+        while (*q >= '0' && *q <= '9')
+            ++q;
+        if (q == digits)
+            fail("a number is missing");
+        errno = 0;
+        char* end = nullptr;
+        const long long value = std::strtoll(start, &end, 10);
+        if (errno == ERANGE || end != q || value < low || value > high)
+            fail("a number is out of range");
+        m_p = q;
+        return value;
+    }
+
+    int integer() { return static_cast<int>(integer(INT_MIN, INT_MAX)); }
+
+    bool atEnd()
+    {
+        skipSpace();
+        return *m_p == '\0';
+    }
+
+    [[noreturn]] void fail(const char* why) const
+    {
+        throw CPersistException("CLevel: %s in %s element '%s'", why, m_szWhat, excerpt(m_Text).c_str());
+    }
+
+private:
+    void skipSpace()
+    {
+        while (*m_p == ' ' || (*m_p >= '\t' && *m_p <= '\r'))
+            ++m_p;
+    }
+
+    bool expect(char c)
+    {
+        skipSpace();
+        if (*m_p != c)
+            return false;
+        ++m_p;
+        return true;
+    }
+
+    // The characters a floating-point extraction accepts: sign, digits,
+    // point, digits, then an exponent. Infinities, NaNs and hexadecimal forms
+    // are not numbers here, as they are not for the stream.
+    bool number(double& value)
+    {
+        skipSpace();
+        const char* q = m_p;
+        if (*q == '+' || *q == '-')
+            ++q;
+        const char* mantissa = q;
+        while (*q >= '0' && *q <= '9')
+            ++q;
+        if (*q == '.') {
+            ++q;
+            while (*q >= '0' && *q <= '9')
+                ++q;
+        }
+        if (q - mantissa == 0 || (q - mantissa == 1 && *mantissa == '.'))
+            return false;
+        if (*q == 'e' || *q == 'E') {
+            const char* e = q + 1;
+            if (*e == '+' || *e == '-')
+                ++e;
+            if (!(*e >= '0' && *e <= '9'))
+                return false;
+            while (*e >= '0' && *e <= '9')
+                ++e;
+            q = e;
+        }
+        char* end = nullptr;
+        const double v = std::strtod(m_p, &end);
+        if (end != q || std::isinf(v))
+            return false;
+        value = v;
+        m_p = q;
+        return true;
+    }
+
+    const std::string& m_Text;
+    const char* m_p;
+    const char* m_szWhat;
+};
+
+}  // namespace
+
+void persistWriteValue(std::ostream& out, const CVertex& v) { out << v; }
+
+void persistReadValue(const std::string& text, CVertex& v)
+{
+    CElementText in(text, "vertex");
+    v = in.vertex();
+}
+
+void persistWriteValue(std::ostream& out, const CBlock& block) { out << block.a << ' ' << block.b; }
+
+void persistReadValue(const std::string& text, CBlock& block)
+{
+    CElementText in(text, "wall");
+    const CVertex a = in.vertex();
+    const CVertex b = in.vertex();
+    block = CBlock(a, b);
+}
+
+void persistWriteValue(std::ostream& out, const CFence& fence)
+{
+    out << fence.a << ' ' << fence.b << ' ' << fence.trigger << ' ';
+}
+
+void persistReadValue(const std::string& text, CFence& fence)
+{
+    CElementText in(text, "fence");
+    CFence f;
+    f.a = in.vertex();
+    f.b = in.vertex();
+    f.trigger = in.integer();
+    try {
+        f.computeShape();
+    } catch (const CException& e) {
+        throw CPersistException("%s", e.getMessage());
+    }
+    fence = f;
+}
+
+void persistWriteValue(std::ostream& out, const CTrigger& t)
+{
+    out << t.a << ' ' << t.b << ' ' << t.type << ' ' << t.onTime << ' ' << t.offTime << ' ' << t.delay << ' ';
+}
+
+void persistReadValue(const std::string& text, CTrigger& t)
+{
+    CElementText in(text, "trigger");
+    const CVertex a = in.vertex();
+    const CVertex b = in.vertex();
+    const int type = in.integer();
+    const int onTime = in.integer();
+    const int offTime = in.integer();
+    const int delay = in.integer();
+    t.a = a;
+    t.b = b;
+    t.type = type;
+    t.onTime = onTime;
+    t.offTime = offTime;
+    t.delay = delay;
+}
+
+void persistWriteValue(std::ostream& out, const CPolygon& polygon)
+{
+    out << polygon.size() << ' ';
+    for (const CVertex& v : polygon)
+        out << v << ' ';
+}
+
+void persistReadValue(const std::string& text, CPolygon& polygon)
+{
+    CElementText in(text, "hole");
+    const long long count = in.integer(LLONG_MIN, LLONG_MAX);
+    CPolygon read;
+    // The count is only a claim of the file: the vertices are taken one by one
+    // as the text holds them, never reserved up front.
+    for (long long i = 0; i < count; ++i) {
+        if (in.atEnd())
+            throw CPersistException("CLevel: hole element announces %lld vertices but holds %lld", count, i);
+        read.push_back(in.vertex());
+    }
+    polygon.insert(polygon.end(), read.begin(), read.end());
+}
+

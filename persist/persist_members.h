@@ -1,0 +1,197 @@
+#ifndef VORBIX_PERSIST_PERSIST_MEMBERS_H
+#define VORBIX_PERSIST_PERSIST_MEMBERS_H
+
+// Member declarations. Written in the class body, they generate the class's
+// persistMembers():
+//   PERSIST_MEMBERS_BEGIN
+//       PERSIST_MEMBER(m_iCurrentLevel)
+//       PERSIST_SEQUENCE(m_LevelFiles)          // std::vector<T>
+//       PERSIST_POINTER(m_pOther)               // T*, T derived from IPersistObject
+//       PERSIST_POINTER_SEQUENCE(m_Others)      // std::vector<T*>
+//   PERSIST_MEMBERS_END
+// The name written into files is the member's identifier, so renaming a
+// persistent member changes the file format.
+
+#include <cstring>
+#include <list>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "persist/persist_object.h"
+#include "persist/persist_value.h"
+
+namespace persist_detail {
+
+// The writer's side of pointers: gives the target its id in the current save
+// (queueing an instance to be written) and writes the element.
+void writePointer(std::ostream& out, const char* member, IPersistObject* target);
+void writePointerSequenceBegin(std::ostream& out, const char* member, std::size_t size);
+void writePointerElement(std::ostream& out, IPersistObject* target);
+void writePointerSequenceEnd(std::ostream& out);
+[[noreturn]] void throwPointerMismatch(const char* member);
+[[noreturn]] void rethrowForMember(const char* member, const CPersistException& e);
+
+template <class T>
+class CPointerBinder : public IPersistPointer {
+public:
+    CPointerBinder(const char* member, T*& target) : m_szMember(member), m_Target(target) {}
+    void set(IPersistObject* object) override { m_Target = cast(m_szMember, object); }
+
+    static T* cast(const char* member, IPersistObject* object)
+    {
+        if (!object) {
+            return nullptr;
+        }
+        // A file may name an object of another class; never store it blindly.
+        T* typed = dynamic_cast<T*>(object);
+        if (!typed) {
+            throwPointerMismatch(member);
+        }
+        return typed;
+    }
+
+private:
+    const char* m_szMember;
+    T*& m_Target;
+};
+
+// Binds by index: the vector may grow (and move) before a pending pointer
+// is filled.
+template <class T>
+class CPointerElementBinder : public IPersistPointer {
+public:
+    CPointerElementBinder(const char* member, std::vector<T*>& target, std::size_t index)
+        : m_szMember(member), m_Target(target), m_Index(index)
+    {
+    }
+    void set(IPersistObject* object) override
+    {
+        if (m_Index < m_Target.size()) {
+            m_Target[m_Index] = CPointerBinder<T>::cast(m_szMember, object);
+        }
+    }
+
+private:
+    const char* m_szMember;
+    std::vector<T*>& m_Target;
+    std::size_t m_Index;
+};
+
+class CMemberIO {
+public:
+    CMemberIO(const char* name, std::vector<std::string>& values, std::ostream* out)
+        : m_szName(name), m_Values(values), m_pOut(out)
+    {
+    }
+
+    template <class T>
+    void value(const char* member, T& target)
+    {
+        if (m_pOut) {
+            *m_pOut << "    <member name=\"" << member << "\">";
+            persistWriteValue(*m_pOut, static_cast<const T&>(target));
+            *m_pOut << "</member>\n";
+        } else if (matches(member) && !m_Values.empty()) {
+            try {
+                persistReadValue(m_Values.front(), target);
+            } catch (const CPersistException& e) {
+                rethrowForMember(member, e);
+            }
+        }
+    }
+
+    template <class T>
+    void sequence(const char* member, std::vector<T>& target)
+    {
+        if (m_pOut) {
+            *m_pOut << "    <sequence name=\"" << member << "\" size=\"" << target.size() << "\">\n";
+            for (const T& element : target) {
+                *m_pOut << "      <element>";
+                persistWriteValue(*m_pOut, element);
+                *m_pOut << "</element>\n";
+            }
+            *m_pOut << "    </sequence>\n";
+        } else if (matches(member)) {
+            for (const std::string& text : m_Values) {
+                target.emplace_back();
+                try {
+                    persistReadValue(text, target.back());
+                } catch (const CPersistException& e) {
+                    target.pop_back();
+                    rethrowForMember(member, e);
+                } catch (...) {
+                    target.pop_back();
+                    throw;
+                }
+            }
+        }
+    }
+
+    template <class T>
+    void pointer(const char* member, T*& target)
+    {
+        if (m_pOut) {
+            writePointer(*m_pOut, member, target);
+        } else if (matches(member)) {
+            m_Binders.push_back(std::make_unique<CPointerBinder<T>>(member, target));
+        }
+    }
+
+    template <class T>
+    void pointerSequence(const char* member, std::vector<T*>& target)
+    {
+        if (m_pOut) {
+            writePointerSequenceBegin(*m_pOut, member, target.size());
+            for (T* element : target) {
+                writePointerElement(*m_pOut, element);
+            }
+            writePointerSequenceEnd(*m_pOut);
+        } else if (matches(member)) {
+            for (std::size_t i = 0; i < m_Values.size(); ++i) {
+                target.push_back(nullptr);
+                m_Binders.push_back(
+                    std::make_unique<CPointerElementBinder<T>>(member, target, target.size() - 1));
+            }
+        }
+    }
+
+    std::list<IPersistPointer*> release()
+    {
+        std::list<IPersistPointer*> binders;
+        for (auto& binder : m_Binders) {
+            binders.push_back(binder.release());
+        }
+        m_Binders.clear();
+        return binders;
+    }
+
+private:
+    bool matches(const char* member) const { return m_szName && std::strcmp(m_szName, member) == 0; }
+
+    const char* m_szName;
+    std::vector<std::string>& m_Values;
+    std::ostream* m_pOut;
+    std::vector<std::unique_ptr<IPersistPointer>> m_Binders;
+};
+
+}  // namespace persist_detail
+
+#define PERSIST_MEMBERS_BEGIN                                                                       \
+    std::list<IPersistPointer*> persistMembers(const char* persistName_,                           \
+                                               std::vector<std::string>& persistValues_,           \
+                                               std::ostream* persistOut_) override                 \
+    {                                                                                               \
+        persist_detail::CMemberIO persistIO_(persistName_, persistValues_, persistOut_);
+
+#define PERSIST_MEMBER(member) persistIO_.value(#member, member);
+#define PERSIST_SEQUENCE(member) persistIO_.sequence(#member, member);
+#define PERSIST_POINTER(member) persistIO_.pointer(#member, member);
+#define PERSIST_POINTER_SEQUENCE(member) persistIO_.pointerSequence(#member, member);
+
+#define PERSIST_MEMBERS_END      \
+        return persistIO_.release(); \
+    }
+
+#endif
