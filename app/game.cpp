@@ -22,6 +22,8 @@
 
 PERSIST_TYPE(CGame)
 
+CGame* g_pGame = nullptr;
+
 CGame::CGame()
 {
     m_pRecorder = new CRecorder(this);

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "app/event_pump.h"
 #include "app/frame_clock.h"
 #include "app/game.h"
 #include "gfx/gl.h"
@@ -19,38 +20,10 @@
 #include "platform/ticks.h"
 #include "sound/sound.h"
 
-CGame* g_pGame = nullptr;
 
 namespace {
 
 const char* const APPLICATION_VERSION = "Vorbix v1.1.00r";
-
-void pumpEvents()
-{
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-        case SDL_KEYDOWN:
-            g_pGame->onKeyDown(event.key.keysym.sym, event.key.keysym.mod);
-            break;
-        case SDL_KEYUP:
-            g_pGame->onKeyUp(event.key.keysym.sym);
-            break;
-        case SDL_MOUSEMOTION:
-            g_pGame->onMouseMotion(event.motion.x, event.motion.y);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            g_pGame->onMouseButton(event.button.button, event.type, event.button.x, event.button.y);
-            break;
-        case SDL_QUIT:
-            g_pGame->saveProgress();
-            std::exit(0);
-        default:
-            break;
-        }
-    }
-}
 
 void drawFrame()
 {

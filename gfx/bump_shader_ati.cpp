@@ -248,13 +248,19 @@ void CBumpShaderAmbientATI::begin()
 void CBumpShaderAmbientATI::end()
 {
     glPopAttrib();
+    // Mesa leaves the ATI fragment shader enable out of the enable bits; no
+    // drawing outside a bump shader wants it on.
+    glDisable(GL_FRAGMENT_SHADER_ATI);
     glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
 void CBumpShaderAmbientATI::setTextures(unsigned int colourTexture, unsigned int normalMap)
 {
+    // Handing the shader its own generated map back makes it the caller's
+    // instead of leaving the shader bound to a deleted texture.
     if (m_bOwnsNormalMap) {
-        glDeleteTextures(1, &m_iNormalMap);
+        if (normalMap != m_iNormalMap)
+            glDeleteTextures(1, &m_iNormalMap);
         m_bOwnsNormalMap = false;
     }
     m_iColourMap = colourTexture;

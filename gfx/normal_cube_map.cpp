@@ -24,8 +24,9 @@ void CNormalCubeMap::faceDirection(int face, int i, int j, int n, double dir[3])
 
 unsigned char CNormalCubeMap::componentByte(double c)
 {
-    // Unit components stay within -1..1, so the result stays within 0..255.
-    return static_cast<unsigned char>(std::trunc(128.0 * c + 127.0));
+    // Exactly -1 would give -1: clamp so no direction wraps round to 255.
+    const double byte = std::trunc(128.0 * c + 127.0);
+    return static_cast<unsigned char>(byte < 0.0 ? 0.0 : (byte > 255.0 ? 255.0 : byte));
 }
 
 CNormalCubeMap::CNormalCubeMap(int faceSize) : m_iTexture(0), m_iFaceSize(faceSize)

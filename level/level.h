@@ -153,7 +153,7 @@ public:
         PERSIST_SEQUENCE(m_Repuls)
         PERSIST_SEQUENCE(m_BallsStart)
         PERSIST_SEQUENCE(m_Fences)
-        PERSIST_SEQUENCE(m_Triggers)
+        persistTriggers(persistIO_);
         PERSIST_MEMBER(m_PlayerStart)
         PERSIST_MEMBER(m_MonsterStart)
         PERSIST_SEQUENCE(m_MonstersStart)
@@ -165,6 +165,10 @@ public:
 
 private:
     void copyContent(const CLevel& other);
+    // The 16 triggers are a fixed array: the file's element i fills trigger i,
+    // elements past the sixteenth are ignored, and a saved level always holds
+    // 16 elements.
+    void persistTriggers(persist_detail::CMemberIO& io);
     bool isRegistered() const { return m_iId >= 0; }
 };
 

@@ -219,3 +219,24 @@ void persistReadValue(const std::string& text, CPolygon& polygon)
     polygon.insert(polygon.end(), read.begin(), read.end());
 }
 
+
+void CLevel::persistTriggers(persist_detail::CMemberIO& io)
+{
+    // Through a vector, so that the sequence's text and its error reports are
+    // the library's own: the writer writes the 16 triggers, the reader appends
+    // what the file holds after them.
+    std::vector<CTrigger> triggers(m_Triggers, m_Triggers + TRIGGER_COUNT);
+    io.sequence("m_Triggers", triggers);
+    // Only the persisted fields are taken: the others keep the values of the
+    // level's own construction.
+    for (size_t i = TRIGGER_COUNT; i < triggers.size() && i < 2 * TRIGGER_COUNT; ++i) {
+        const CTrigger& from = triggers[i];
+        CTrigger& t = m_Triggers[i - TRIGGER_COUNT];
+        t.a = from.a;
+        t.b = from.b;
+        t.type = from.type;
+        t.onTime = from.onTime;
+        t.offTime = from.offTime;
+        t.delay = from.delay;
+    }
+}

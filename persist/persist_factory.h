@@ -4,6 +4,7 @@
 // The one factory of the process: the tables of live persistent objects,
 // the ids written into documents, the writer and the reader.
 
+#include <cstdio>
 #include <iosfwd>
 #include <list>
 #include <map>
@@ -64,8 +65,6 @@ private:
     CPersistFactory& operator=(const CPersistFactory&) = delete;
 
     void compactInstances();
-    void beginSave(const char* file, std::ostream& out);
-    void endSave();
     void writeHeader(std::ostream& out);
     void writeBlock(std::ostream& out, const char* element, int indent, IPersistObject* object, int id);
     void markSaved(IPersistObject* object);

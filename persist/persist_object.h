@@ -92,6 +92,7 @@ protected:
     CPersistFactory* m_pFactory;
 
     friend class CPersistFactory;
+    friend class CPersistSaveScope;
 };
 
 // The type registry: name -> type, in byte order of the names; a later

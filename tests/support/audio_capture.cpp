@@ -102,7 +102,7 @@ CAudioCapture::CAudioCapture() : m_iMarkBytes(0)
     m_Path = m_Dir + "/out.wav";
     const std::string conf = m_Dir + "/alsoft.conf";
     std::ofstream out(conf);
-    out << "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=44100\n"
+    out << "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=44100\ndither=false\n"
         << "[wave]\nfile=" << m_Path << "\n";
     out.close();
     setenv("ALSOFT_CONF", conf.c_str(), 1);
@@ -195,7 +195,7 @@ std::string toneWav(double hz, double seconds, double amplitude, int rate)
     out += "data";
     append32(out, 2 * count);
     for (int i = 0; i < count; ++i) {
-        const double v = amplitude * std::sin(2.0 * M_PI * hz * i / rate);
+        const double v = amplitude * std::sin(2.0 * 3.14159265358979323846 * hz * i / rate);
         append16(out, static_cast<unsigned>(static_cast<int>(std::lround(v * 32767.0))) & 0xFFFF);
     }
     return out;

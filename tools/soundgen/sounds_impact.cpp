@@ -83,7 +83,7 @@ CSignal makeTrigger()
         double s = snap.band() * decay(t, 0.002) + 0.7 * std::sin(TWO_PI * 1800.0 * t) * decay(t, 0.004);
         if (t >= release) {
             const double u = t - release;
-            s += 0.6 * (snap.band() * decay(u, 0.0015) + 0.7 * std::sin(TWO_PI * 2400.0 * u) * decay(u, 0.003));
+            s += 0.35 * (snap.band() * decay(u, 0.0015) + 0.7 * std::sin(TWO_PI * 2400.0 * u) * decay(u, 0.003));
         }
         out[i] = s * fadeEnds(i, n, 0.0003, 0.01);
     }

@@ -37,11 +37,12 @@ bool CImage::writeTga(const std::string& path) const
     header[14] = static_cast<unsigned char>(m_iHeight & 0xFF);
     header[15] = static_cast<unsigned char>((m_iHeight >> 8) & 0xFF);
     header[16] = 24;
+    header[17] = 0x20;  // rows top-down
 
     std::vector<unsigned char> bytes(sizeof(header) + static_cast<size_t>(m_iWidth) * m_iHeight * 3);
     std::copy(header, header + sizeof(header), bytes.begin());
     size_t o = sizeof(header);
-    for (int y = m_iHeight - 1; y >= 0; --y) {
+    for (int y = 0; y < m_iHeight; ++y) {
         for (int x = 0; x < m_iWidth; ++x) {
             const CRgb& p = at(x, y);
             bytes[o++] = toByte(p.b);

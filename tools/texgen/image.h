@@ -27,8 +27,9 @@ public:
     const CRgb& at(int x, int y) const { return m_Pixels[static_cast<size_t>(y) * m_iWidth + x]; }
     void fill(const CRgb& colour);
 
-    // Writes an uncompressed 24-bit TGA (type 2, bottom-up rows, descriptor 0).
-    // Returns false when the file cannot be written.
+    // Writes an uncompressed 24-bit TGA (type 2) with the top row first
+    // (descriptor 0x20): some viewers ignore the descriptor and show every
+    // TGA this way up. Returns false when the file cannot be written.
     bool writeTga(const std::string& path) const;
 
 private:

@@ -13,13 +13,13 @@
 namespace {
 
 const int LOGO_W = 512, LOGO_H = 256;
-const float LETTER_H = 96.0f, LETTER_W = 76.0f, LETTER_GAP = 4.0f;
+const float LETTER_H = 80.0f, LETTER_W = 76.0f, LETTER_GAP = 4.0f;
 const float WORD_TOP = 192.0f - LETTER_H * 0.5f;
 const float WORD_LEFT = (512.0f - (6.0f * LETTER_W + 5.0f * LETTER_GAP)) * 0.5f;
 const char* const WORD = "VORBIX";
 
 // Plate behind the word, a rounded rectangle.
-const float PLATE_X0 = 14.0f, PLATE_X1 = 498.0f, PLATE_Y0 = 118.0f, PLATE_Y1 = 266.0f, PLATE_R = 26.0f;
+const float PLATE_X0 = 6.0f, PLATE_X1 = 506.0f, PLATE_Y0 = 132.0f, PLATE_Y1 = 252.0f, PLATE_R = 22.0f;
 
 float plateDistance(float x, float y)
 {
@@ -41,7 +41,7 @@ float wordDistance(float x, float y)
         const float u = (x - left) / LETTER_W, v = (y - WORD_TOP) / LETTER_H;
         if (u < -0.5f || u > 1.5f || v < -0.5f || v > 1.5f)
             continue;
-        d = std::min(d, letterDistance(WORD[i], u, v) * LETTER_W);
+        d = std::min(d, letterDistance(WORD[i], u, v) * LETTER_W - 1.5f);
     }
     return d;
 }
@@ -64,7 +64,7 @@ CLogoSample sampleLogo(float x, float y)
 
     const float bgH = (0.05f + 0.04f * dust) * (1.0f - 0.6f * groove);
     const float plateUp = plate < 0.0f ? smoothstep(0.0f, 10.0f, -plate) : 0.0f;
-    const float plateH = 0.24f + 0.1f * plateUp + 0.04f * brush;
+    const float plateH = 0.16f + 0.1f * plateUp + 0.04f * brush;
     const float letterUp = word < 0.0f ? smoothstep(0.0f, 9.0f, -word) : 0.0f;
     const float letterH = 0.55f + 0.45f * letterUp;
 
@@ -74,7 +74,7 @@ CLogoSample sampleLogo(float x, float y)
 
     const CRgb bg = CRgb(0.55f, 0.7f, 1.0f) * bgH;
     const CRgb steel = CRgb(0.78f, 0.82f, 0.9f) * plateH * 1.2f;
-    const CRgb silver = mix(CRgb(0.82f, 0.9f, 1.0f), CRgb(0.55f, 0.62f, 0.75f), (y - WORD_TOP) / LETTER_H) * letterH;
+    const CRgb silver = mix(CRgb(0.95f, 0.98f, 1.0f), CRgb(0.62f, 0.7f, 0.85f), clamp01((y - WORD_TOP) / LETTER_H)) * letterH;
     s.m_Colour = inWord ? silver : (inPlate ? steel : bg);
     s.m_dGloss = inWord ? 1.0f : (inPlate ? 0.5f : 0.0f);
     return s;

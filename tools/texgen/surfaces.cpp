@@ -161,7 +161,7 @@ CImage makeFence()
             const float yellow = s < 0.5f ? smoothstep(-1.0f, 1.0f, dYellow) : 1.0f - smoothstep(-1.0f, 1.0f, dBlack);
             const float wear = fbm2(fx / 16.0f, fy / 16.0f, 16, 16, 4, 37u);
             const float scratch = fbm2(fx / 51.2f, fy / 2.0f, 5, 128, 2, 41u);
-            const float worn = smoothstep(0.62f, 0.72f, wear * 0.7f + scratch * 0.45f);
+            const float worn = smoothstep(0.7f, 0.78f, wear * 0.7f + scratch * 0.45f);
 
             const CRgb paintY = CRgb(0.98f, 0.76f, 0.1f) * (0.9f + 0.15f * (wear - 0.5f));
             const CRgb paintK = CRgb(0.09f, 0.085f, 0.08f);

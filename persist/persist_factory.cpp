@@ -1,0 +1,173 @@
+#include "persist/persist_factory.h"
+
+#include <iostream>
+#include <memory>
+
+#include "persist/persist_xml.h"
+
+namespace {
+
+std::string& applicationVersion()
+{
+    static auto* version = new std::string();
+    return *version;
+}
+
+}  // namespace
+
+CPersistFactory::CPersistFactory() : m_bLoading(false), m_bRegisterAsData(true), m_iIdBase(0)
+{
+    m_szFileName[0] = '\0';
+    std::cerr << "Persist factory created v" << 0 << "." << 95 << " XML enabled" << std::endl << std::endl;
+}
+
+CPersistFactory* CPersistFactory::get()
+{
+    // Never destroyed: persistent objects may outlive any static at exit.
+    static CPersistFactory* factory = new CPersistFactory();
+    return factory;
+}
+
+void CPersistFactory::setApplicationVersion(const std::string& version) { applicationVersion() = version; }
+
+const std::string& CPersistFactory::getApplicationVersion() { return applicationVersion(); }
+
+void CPersistFactory::registerObject(IPersistObject* object)
+{
+    if (!object || object->m_iId >= 0 || m_bLoading) {
+        return;
+    }
+    if (m_bRegisterAsData) {
+        m_Datas.push_back(object);
+        object->m_iId = static_cast<int>(m_Datas.size()) - 1;
+        object->setAsData();
+    } else {
+        m_Instances.push_back(object);
+        object->m_iId = static_cast<int>(m_Instances.size()) - 1;
+    }
+}
+
+void CPersistFactory::unregisterObject(IPersistObject* object)
+{
+    if (!object || object->m_iId < 0) {
+        return;
+    }
+    const std::size_t id = static_cast<std::size_t>(object->m_iId);
+    object->m_iId = -1;
+    // An id can be stale (a whole-file load empties the instance table and
+    // leaves the old objects' ids), so only the object's own slot is freed.
+    if (object->isDynamic()) {
+        if (id < m_Instances.size() && m_Instances[id] == object) {
+            m_Instances[id] = nullptr;
+            compactInstances();
+        }
+    } else if (id < m_Datas.size() && m_Datas[id] == object) {
+        m_Datas[id] = nullptr;
+    }
+}
+
+void CPersistFactory::compactInstances()
+{
+    std::size_t kept = 0;
+    for (IPersistObject* object : m_Instances) {
+        if (object) {
+            object->m_iId = static_cast<int>(kept);
+            m_Instances[kept++] = object;
+        }
+    }
+    m_Instances.resize(kept);
+}
+
+void CPersistFactory::deletePending()
+{
+    for (auto& entry : m_Pending) {
+        for (IPersistPointer* binder : entry.second) {
+            delete binder;
+        }
+    }
+    m_Pending.clear();
+}
+
+namespace {
+
+// Binders left pending are dropped however the load ends: kept past a
+// failed load they would write into objects that may be gone by the next.
+template <class F>
+class CScopeExit {
+public:
+    explicit CScopeExit(F f) : m_F(f) {}
+    ~CScopeExit() { m_F(); }
+    CScopeExit(const CScopeExit&) = delete;
+    CScopeExit& operator=(const CScopeExit&) = delete;
+
+private:
+    F m_F;
+};
+
+}  // namespace
+
+void CPersistFactory::load(const char* file)
+{
+    m_bRegisterAsData = false;
+    persist_xml::CXmlDoc doc(persist_xml::parseFile(file));
+    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!root) {
+        throw CPersistException("Persist: unable to open %s !", file ? file : "(null)");
+    }
+
+    m_bLoading = true;
+    deletePending();
+    m_Instances.clear();
+    m_iIdBase = 0;
+    {
+        CScopeExit pending([this] { deletePending(); });
+        xmlLoadLoop(root->children, nullptr);
+        for (IPersistObject* object : m_Instances) {
+            if (!object) {
+                throw CPersistException("CPersistFactory::load - coherence fault");
+            }
+            object->onPersistLoaded();
+        }
+    }
+    for (IPersistObject* object : m_Datas) {
+        if (object) {
+            object->onPersistLoaded();
+        }
+    }
+    m_Loaded.assign(m_Instances.begin(), m_Instances.end());
+    compactInstances();
+    m_bLoading = false;
+}
+
+IPersistObject* CPersistFactory::loadInstance(const char* file)
+{
+    persist_xml::CXmlDoc doc(persist_xml::parseFile(file));
+    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!root) {
+        throw CPersistException("PERSIST: unable to open %s !", file ? file : "(null)");
+    }
+
+    m_bLoading = true;
+    deletePending();
+    const std::size_t base = m_Instances.size();
+    {
+        CScopeExit pending([this] { deletePending(); });
+        xmlLoadLoop(root->children, nullptr);
+        // A file without a root instance (or one whose sections shrank the
+        // table) has nothing at the base to return.
+        if (base >= m_Instances.size()) {
+            throw CPersistException("CPersistFactory::load - coherence fault");
+        }
+        for (std::size_t i = base; i < m_Instances.size(); ++i) {
+            if (!m_Instances[i]) {
+                throw CPersistException("CPersistFactory::load - coherence fault");
+            }
+            m_Instances[i]->onPersistLoaded();
+        }
+    }
+    m_bLoading = false;
+    m_iIdBase = 0;
+    IPersistObject* result = m_Instances[base];
+    m_Loaded.assign(1, result);
+    return result;
+}
