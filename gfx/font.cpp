@@ -110,12 +110,13 @@ CFont::~CFont()
 void CFont::scanGlyphs(const CTexture& source, const char* file)
 {
     m_iTop = 0;
-    // The end row is exclusive: it lies past the last inked row, so that
-    // row is drawn too.
+    // The glyph rows end (exclusively) at the last inked row: font strips use
+    // that row as a spacing line joining the strokes of each glyph, and it is
+    // never drawn.
     m_iBottom = 0;
     for (int y = source.m_iHeight - 1; y >= 0; --y) {
         if (rowInked(source, y)) {
-            m_iBottom = y + 1;
+            m_iBottom = y;
             break;
         }
     }

@@ -5,6 +5,10 @@
 
 class CGame;
 
+// A random value in [0, 1] from rand(), whatever the library's RAND_MAX (the
+// flicker of the kill light and the jags of the bolts are scaled by it).
+double randomUnit();
+
 // The lightning of a kill: a few jagged bolts with branches, pulsing in the
 // flash colour, for `duration` ms after startLightning().
 struct CLightning {

@@ -88,23 +88,40 @@ void CPersistFactory::deletePending()
     m_Pending.clear();
 }
 
-namespace {
 
-// Binders left pending are dropped however the load ends: kept past a
-// failed load they would write into objects that may be gone by the next.
-template <class F>
-class CScopeExit {
-public:
-    explicit CScopeExit(F f) : m_F(f) {}
-    ~CScopeExit() { m_F(); }
-    CScopeExit(const CScopeExit&) = delete;
-    CScopeExit& operator=(const CScopeExit&) = delete;
+void CPersistFactory::beginLoad()
+{
+    deletePending();
+    m_Created.clear();
+    m_bLinkedOut = false;
+}
 
-private:
-    F m_F;
-};
+void CPersistFactory::noteInstancePointer(IPersistObject* holder)
+{
+    if (m_Created.count(holder) == 0) {
+        m_bLinkedOut = true;
+    }
+}
 
-}  // namespace
+// A failed load takes back what it made. Its pending binders go too: kept,
+// they would write into objects that may be gone by the next load. The
+// walk's fault stays visible: m_bLoading is left set.
+void CPersistFactory::abandonLoad(std::size_t base)
+{
+    deletePending();
+    for (IPersistObject* object : m_Created) {
+        object->m_iId = -1;
+        if (m_bLinkedOut) {
+            m_Orphans.push_back(object);
+        } else {
+            delete object;
+        }
+    }
+    m_Created.clear();
+    if (m_Instances.size() > base) {
+        m_Instances.resize(base);
+    }
+}
 
 void CPersistFactory::load(const char* file)
 {
@@ -116,11 +133,10 @@ void CPersistFactory::load(const char* file)
     }
 
     m_bLoading = true;
-    deletePending();
+    beginLoad();
     m_Instances.clear();
     m_iIdBase = 0;
-    {
-        CScopeExit pending([this] { deletePending(); });
+    try {
         xmlLoadLoop(root->children, nullptr);
         for (IPersistObject* object : m_Instances) {
             if (!object) {
@@ -128,12 +144,17 @@ void CPersistFactory::load(const char* file)
             }
             object->onPersistLoaded();
         }
-    }
-    for (IPersistObject* object : m_Datas) {
-        if (object) {
-            object->onPersistLoaded();
+        deletePending();
+        for (IPersistObject* object : m_Datas) {
+            if (object) {
+                object->onPersistLoaded();
+            }
         }
+    } catch (...) {
+        abandonLoad(0);
+        throw;
     }
+    m_Created.clear();
     m_Loaded.assign(m_Instances.begin(), m_Instances.end());
     compactInstances();
     m_bLoading = false;
@@ -148,10 +169,9 @@ IPersistObject* CPersistFactory::loadInstance(const char* file)
     }
 
     m_bLoading = true;
-    deletePending();
+    beginLoad();
     const std::size_t base = m_Instances.size();
-    {
-        CScopeExit pending([this] { deletePending(); });
+    try {
         xmlLoadLoop(root->children, nullptr);
         // A file without a root instance (or one whose sections shrank the
         // table) has nothing at the base to return.
@@ -164,7 +184,12 @@ IPersistObject* CPersistFactory::loadInstance(const char* file)
             }
             m_Instances[i]->onPersistLoaded();
         }
+        deletePending();
+    } catch (...) {
+        abandonLoad(base);
+        throw;
     }
+    m_Created.clear();
     m_bLoading = false;
     m_iIdBase = 0;
     IPersistObject* result = m_Instances[base];

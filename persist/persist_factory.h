@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "persist/persist_object.h"
@@ -74,10 +75,19 @@ private:
     void loadDataNode(_xmlNode* node, int depth);
     void loadPointerNode(_xmlNode* node, IPersistObject* current);
     void loadPointerSequenceNode(_xmlNode* node, IPersistObject* current);
+    void beginLoad();
+    void abandonLoad(std::size_t base);
+    void noteInstancePointer(IPersistObject* holder);
 
     // Instances given a save id in the current save; their marks are cleared
     // when it ends, so no mark outlives its save.
     std::vector<IPersistObject*> m_Marked;
+    // The objects the running load created. A load that fails deletes them,
+    // unless an object that outlives the load (a data object) may already
+    // point to one: those are kept, owned here, rather than left dangling.
+    std::unordered_set<IPersistObject*> m_Created;
+    bool m_bLinkedOut = false;
+    std::vector<IPersistObject*> m_Orphans;
     friend class CPersistSaveScope;
 };
 

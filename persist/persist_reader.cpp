@@ -193,6 +193,7 @@ void CPersistFactory::loadInstanceNode(xmlNode* node, int depth)
     if (!object) {
         throw CPersistException("CPersistFactory: type %.256s created no object !", typeName.c_str());
     }
+    m_Created.insert(object);
     object->m_iId = static_cast<int>(id);
     m_Instances[id] = object;
     object->onPersistCreate();
@@ -266,6 +267,7 @@ void CPersistFactory::loadPointerNode(xmlNode* node, IPersistObject* current)
         throw CPersistException("PERSIST::xmlLoadLoop - multiple definition of ptr %.256s !", member.c_str());
     }
     if (mem && *mem == "object") {
+        noteInstancePointer(current);
         if (id >= 0) {
             id += m_iIdBase;
         }
@@ -296,6 +298,7 @@ void CPersistFactory::loadPointerSequenceNode(xmlNode* node, IPersistObject* cur
         if (isData[i]) {
             binders[i]->set(dataTarget(m_Datas, ids[i]));
         } else {
+            noteInstancePointer(current);
             const int id = ids[i] >= 0 ? ids[i] + m_iIdBase : ids[i];
             resolveInstancePointer(id, binders[i].release());
         }

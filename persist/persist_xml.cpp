@@ -1,7 +1,5 @@
 #include "persist/persist_xml.h"
 
-#include <iostream>
-
 #include "persist/persist_exception.h"
 
 namespace persist_xml {
@@ -69,13 +67,8 @@ xmlDoc* parseFile(const char* file)
     if (!file) {
         return nullptr;
     }
+    // Quiet: the caller reports the failure in its own message.
     xmlDoc* doc = xmlReadFile(file, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!doc) {
-        const xmlError* error = xmlGetLastError();
-        if (error && error->message) {
-            std::cerr << "PERSIST: " << file << ":" << error->line << ": " << error->message;
-        }
-    }
     return doc;
 }
 

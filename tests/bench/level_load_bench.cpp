@@ -1,6 +1,9 @@
 // Loading a large level (1000 walls, 200 fences, 50 holes) through the
 // persistence loader, beside a bare libxml2 parse of the same file in the same
 // run. Prints both figures and their ratio (goal: load <= 1.5 x parse).
+// On a busy machine run it as
+//   level_load_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+// so that both see the same load; the ratio then uses the medians.
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -8,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 #include "level/level.h"
@@ -78,12 +82,20 @@ class CRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_Times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        // The median of the repetitions when there are several, else the run.
+        for (const Run& run : runs) {
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_Times[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !m_Medians.count(name))
+                m_Times[name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate)
+                m_Medians.insert(name);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> m_Times;
+    std::set<std::string> m_Medians;
 };
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(FontBuild, ScansTheStripIntoGlyphsWithATwoStrokeQuote)
     CFont font("font.tga", true);
 
     EXPECT_EQ(font.m_iTop, 0);
-    EXPECT_EQ(font.m_iBottom, INKED_ROWS) << "the last inked row is part of the glyphs";
+    EXPECT_EQ(font.m_iBottom, INKED_ROWS - 1) << "the last inked row is the strip's spacing line, not drawn";
     EXPECT_EQ(font.m_iMaxWidth, 7) << "the quote: 6 columns and one spacing column";
     const int side = 10 * (INKED_ROWS + 1);
     ASSERT_NE(font.m_pImage, nullptr);
@@ -89,7 +89,7 @@ TEST(FontBuild, ScansTheStripIntoGlyphsWithATwoStrokeQuote)
     }
     EXPECT_DOUBLE_EQ(font.m_dMaxWidth, 7.0 / side);
     EXPECT_DOUBLE_EQ(font.m_dWidth[' '], 3.5 / side);
-    EXPECT_DOUBLE_EQ(font.m_dBottom, double(INKED_ROWS) / side);
+    EXPECT_DOUBLE_EQ(font.m_dBottom, double(INKED_ROWS - 1) / side);
     EXPECT_EQ(font.m_dWidth[127], 0);
     EXPECT_EQ(font.m_dWidth['\n'], 0);
     EXPECT_TRUE(glIsList(font.m_iListBase));
@@ -106,12 +106,13 @@ TEST(FontBuild, GlyphsAreCopiedIntoTheirGridCells)
     EXPECT_FALSE(font.m_pImage->m_bAlpha);
     const int side = font.m_pImage->m_iWidth, cell = side / 10;
     const auto at = [&](int x, int y) { return font.m_pImage->m_pData[(size_t(y) * side + x) * 3]; };
-    // 'A' (65) sits in cell column 2, row 3, 4 columns wide, rows 0 to 9.
+    // 'A' (65) sits in cell column 2, row 3, 4 columns wide, rows 0 to 8 (the
+    // last inked row of the strip is not copied).
     const int x0 = 2 * cell, y0 = 3 * cell;
     EXPECT_EQ(at(x0, y0), 255);
-    EXPECT_EQ(at(x0 + 3, y0 + INKED_ROWS - 1), 255);
+    EXPECT_EQ(at(x0 + 3, y0 + INKED_ROWS - 2), 255);
     EXPECT_EQ(at(x0 + 4, y0), 0);
-    EXPECT_EQ(at(x0, y0 + INKED_ROWS), 0);
+    EXPECT_EQ(at(x0, y0 + INKED_ROWS - 1), 0);
     // The quote (34) keeps its gap: cell column 1, row 0.
     EXPECT_EQ(at(cell + 1, 0), 255);
     EXPECT_EQ(at(cell + 2, 0), 0);

@@ -118,7 +118,7 @@ TEST_F(ShaderATITest, ConstantAlphaReplacesTextureAlphaOnlyForThatShader)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        glClear(GL_COLOR_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         c.shader->setLightPosition(CVertex(0, 0, 9));
         c.shader->begin();
         shader_scene::drawQuad();
@@ -185,7 +185,7 @@ TEST_F(ShaderATITest, BumpScaleBuildsANormalMapThatTiltsTheShading)
     int level[2];
     const CVertex lights[2] = {CVertex(-5, 0, 0.5), CVertex(5, 0, 0.5)};
     for (int side = 0; side < 2; ++side) {
-        glClear(GL_COLOR_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         shader.setLightPosition(lights[side]);
         shader.begin();
         shader_scene::drawQuad();

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,6 +158,41 @@ TEST(LevelElementText, ReadFormsAcceptFreeWhiteSpace)
     CPolygon negative;
     persistReadValue("-5 (0,0,0)", negative);
     EXPECT_TRUE(negative.empty());
+}
+
+TEST(LevelElementText, VerticesReadBackAsTheStreamReadsThem)
+{
+    // The element reader converts numbers itself; it must give the very
+    // doubles of the stream extraction, for the writer's own six digits and
+    // for any precision a hand-made file may use.
+    std::mt19937_64 random(20261218);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> power(-30, 30);
+    const int precisions[] = {6, 3, 10, 15, 17};
+    for (int i = 0; i < 20000; ++i) {
+        const CVertex x(unit(random) * std::pow(10.0, power(random)), unit(random) * 10, std::round(unit(random) * 1e4));
+        std::ostringstream out;
+        out.precision(precisions[i % 5]);
+        if (i % 7 == 0)
+            out << std::scientific;
+        out << x;
+        CVertex fromStream;
+        std::istringstream in(out.str());
+        in >> fromStream;
+        CVertex fromElement;
+        persistReadValue(out.str(), fromElement);
+        ASSERT_EQ(std::memcmp(&fromStream, &fromElement, sizeof(CVertex)), 0) << out.str();
+    }
+    const char* const special[] = {"(-0,0.,+.5)", "(1e-320,4.9e-324,1e-400)", "(12345678901234567890,0.1e1,100000000000000000000000)",
+                                   "(0.30000000000000004,9007199254740993,1E22)", "(00012,-000.000,1e+0)"};
+    for (const char* text : special) {
+        CVertex fromStream;
+        std::istringstream in(text);
+        in >> fromStream;
+        CVertex fromElement;
+        persistReadValue(text, fromElement);
+        EXPECT_EQ(std::memcmp(&fromStream, &fromElement, sizeof(CVertex)), 0) << text;
+    }
 }
 
 TEST(LevelElementText, MalformedTextsFailWithAClearMessage)

@@ -14,7 +14,14 @@ CPersistType<CTestDupFirst> g_DupFirstType("CTestDup");
 CPersistType<CTestDupSecond> g_DupSecondType("CTestDup");
 
 namespace {
-CPersistType<CTestNode> g_NamelessType("");
+// Not a CPersistType: it must not enter the registry.
+class CNamelessType : public IPersistType {
+public:
+    CNamelessType() { m_Name = ""; }
+    IPersistObject* create() override { return nullptr; }
+    IPersistObject* create(const CPersistLoadTag&) override { return nullptr; }
+};
+CNamelessType g_NamelessType;
 const bool s_bVersionSet = (CPersistFactory::setApplicationVersion("Test <1>"), true);
 }  // namespace
 
@@ -50,7 +57,11 @@ TEST(PersistTypeRegistry, TypeObjectsCreateTheirClass)
     std::unique_ptr<IPersistObject> created(persistFindType("CTestNode")->create());
     EXPECT_NE(dynamic_cast<CTestNode*>(created.get()), nullptr);
     EXPECT_EQ(created->getId(), 0);
-    // The load constructor registers nothing; CTestNode has none.
+    std::unique_ptr<IPersistObject> unregistered(persistFindType("CTestOther")->create(CPersistLoadTag()));
+    EXPECT_NE(dynamic_cast<CTestOther*>(unregistered.get()), nullptr);
+    EXPECT_EQ(messageOf([&] { unregistered->getId(); }), "IPersistObject: trying to access undefined id !");
+    EXPECT_EQ(CPersistFactory::get()->m_Datas.size(), 1u);
+    // CTestNode has no load constructor.
     EXPECT_EQ(messageOf([] { delete persistFindType("CTestNode")->create(CPersistLoadTag()); }),
               "CPersistType: CTestNode has no load constructor !");
 }

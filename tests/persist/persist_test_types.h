@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <random>
 #include <ostream>
@@ -35,6 +36,15 @@ inline void persistReadValue(const std::string& text, CTestPoint& p)
     }
 }
 
+// Counts the live objects of the class that holds one.
+struct CAliveCount {
+    CAliveCount() { ++s_iAlive; }
+    CAliveCount(const CAliveCount&) { ++s_iAlive; }
+    CAliveCount& operator=(const CAliveCount&) = default;
+    ~CAliveCount() { --s_iAlive; }
+    static inline int s_iAlive = 0;
+};
+
 class CTestNode : public IPersistObject {
 public:
     PERSIST_ID(CTestNode)
@@ -53,14 +63,9 @@ public:
 
     int m_iCreated = 0;
     int m_iLoaded = 0;
-    // Whether m_pNext was already set when onPersistCreate ran.
-    bool m_bNextSetAtCreate = false;
+    CAliveCount m_Alive;
 
-    void onPersistCreate() override
-    {
-        ++m_iCreated;
-        m_bNextSetAtCreate = m_pNext != nullptr;
-    }
+    void onPersistCreate() override { ++m_iCreated; }
     void onPersistLoaded() override { ++m_iLoaded; }
     void saveCustom(std::ostream& out) override { out << m_Custom; }
     void loadCustom(std::istream& in) override
@@ -86,6 +91,8 @@ public:
 class CTestOther : public IPersistObject {
 public:
     PERSIST_ID(CTestOther)
+    CTestOther() = default;
+    explicit CTestOther(const CPersistLoadTag& tag) : IPersistObject(tag) {}
 };
 
 // Declares one pointer twice, so the loader finds two binders for it.

@@ -112,19 +112,12 @@ void verticalExtent(const std::vector<CGlyph>& glyphs, int& ascent, int& descent
 
 // The reader draws every glyph one unit high and (its width / the widest
 // width) units wide, which keeps the font's proportions only when the widest
-// glyph is as wide as the used rows are high; the tilde, rare in the game's
-// texts, is padded to that width.
+// glyph is as wide as the used rows are high.
 CImage makeFont(const std::string& fontFile)
 {
     const std::vector<CGlyph> glyphs = renderGlyphs(fontFile);
     int ascent = 0, descent = 0;
     verticalExtent(glyphs, ascent, descent);
-    // One black row on top, the ink, then the tie row.
-    const int baseline = 1 + ascent;
-    const int tieRow = baseline + descent;
-    if (tieRow >= STRIP_HEIGHT)
-        throw std::runtime_error("the glyphs are too tall for the strip");
-
     // Each glyph's box: its advance, widened when ink sticks out of it.
     struct CPlace {
         int m_iBoxLeft, m_iBoxWidth, m_iInkLeft;
@@ -135,8 +128,18 @@ CImage makeFont(const std::string& fontFile)
         const int boxWidth = std::max(g.m_iAdvance - 1, inkLeft + g.m_iWidth);
         places.push_back({0, boxWidth, inkLeft});
     }
-    // The reader counts the separating column into a glyph's width and ends
-    // the used rows before the tie row.
+    int widestBox = 0;
+    for (const CPlace& p : places)
+        widestBox = std::max(widestBox, p.m_iBoxWidth);
+
+    // One black row on top, the ink, then the tie row; the reader counts the
+    // separating column into a glyph's width and ends the used rows before
+    // the tie row. Whichever of the two is short is padded: black rows below
+    // the descenders, or a wider tilde.
+    const int baseline = 1 + ascent;
+    const int tieRow = std::max(baseline + descent, widestBox + 1);
+    if (tieRow >= STRIP_HEIGHT)
+        throw std::runtime_error("the glyphs are too tall for the strip");
     places.back().m_iBoxWidth = std::max(places.back().m_iBoxWidth, tieRow - 1);
     int pen = 0;
     for (CPlace& p : places) {

@@ -1,0 +1,19 @@
+#ifndef VORBIX_ENTITIES_GHOST_MONSTER_H
+#define VORBIX_ENTITIES_GHOST_MONSTER_H
+
+#include "entities/entity.h"
+
+// Another player's monster, moved by its master's records and, between them,
+// by the base physics.
+class CGhostMonster : public CEntity {
+public:
+    CGhostMonster(CGame* game, int ghostType, int ghostId, const void* data, int size);
+
+    void update() override;
+    void draw() override;
+    void setDiffuse(const CVertex& colour) override;
+
+    CVertex m_Colour;
+};
+
+#endif

@@ -1,0 +1,35 @@
+#ifndef VORBIX_ENTITIES_SPHERE_MESH_H
+#define VORBIX_ENTITIES_SPHERE_MESH_H
+
+#include <vector>
+
+// A unit sphere of n subdivisions in latitude and longitude with the tangent
+// frame the bump shaders read: (n+1)^2 vertices (row i = latitude, column j =
+// longitude; the seam column is doubled so the texture wraps), 6n^2 indices.
+class CSphereMesh {
+public:
+    explicit CSphereMesh(int subdivisions);
+
+    // Draws the mesh scaled by `scale` from vertex arrays, one indexed call,
+    // inside its own matrix push and pop.
+    void draw(double scale) const;
+
+    int vertexCount() const { return static_cast<int>(m_Positions.size() / 3); }
+
+    int m_iSubdivisions;
+    std::vector<double> m_Positions;
+    std::vector<double> m_Normals;
+    std::vector<double> m_Tangents;
+    std::vector<double> m_Binormals;
+    std::vector<double> m_TexCoords;
+    std::vector<unsigned int> m_Indices;
+};
+
+// The shared meshes, each built on first use and kept for the program's life.
+const CSphereMesh& ballSphereMesh();          // 10 subdivisions, also the entity default
+const CSphereMesh& heroSphereMesh();          // 12
+const CSphereMesh& monsterSphereMesh();       // 14
+const CSphereMesh& ghostHeroSphereMesh();     // 12
+const CSphereMesh& ghostMonsterSphereMesh();  // 14
+
+#endif
