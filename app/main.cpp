@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "app/command_line.h"
-#include "app/event_pump.h"
+#include "app/main_loop.h"
 #include "app/frame_clock.h"
 #include "app/game.h"
 #include "gfx/gl.h"
@@ -24,15 +24,6 @@
 namespace {
 
 const char* const APPLICATION_VERSION = "Vorbix v1.1.00r";
-
-void drawFrame()
-{
-    g_pGame->draw();
-    // The back buffer is undefined after a swap: screenshots asked for by a key
-    // are taken here, from the finished picture.
-    g_pGame->writePendingScreenshots();
-    SDL_GL_SwapBuffers();
-}
 
 void requireDesktopColourDepth(const SDL_VideoInfo* info)
 {

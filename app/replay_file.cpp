@@ -248,6 +248,22 @@ void readReplayFile(const char* file, std::string& bytes)
     std::FILE* f = std::fopen(name, "rb");
     if (!f)
         throw CException("Recorder: cannot open file %s !", name);
+    // A folder opens on some systems and fails on the first read.
+    char probe;
+    if (std::fread(&probe, 1, 1, f) != 1 && std::ferror(f)) {
+        std::fclose(f);
+        throw CException("Recorder: cannot open file %s !", name);
+    }
+    // A regular file tells its size up front: refuse a huge one unread.
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        if (size > long(REPLAY_FILE_MAX)) {
+            std::fclose(f);
+            throw CException("Recorder: corrupt replay file %s ! (larger than %d bytes)", name,
+                             int(REPLAY_FILE_MAX));
+        }
+    }
+    std::rewind(f);
     std::string data;
     char chunk[65536];
     bool failed = false;
@@ -267,7 +283,6 @@ void readReplayFile(const char* file, std::string& bytes)
         }
     }
     std::fclose(f);
-    // A folder opens on some systems and fails on the first read.
     if (failed)
         throw CException("Recorder: cannot open file %s !", name);
     if (tooLarge)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "math/exception.h"
 #include "math/geometry.h"
 #include "math/vertex.h"
 #include "persist/persist.h"
@@ -106,7 +107,7 @@ public:
 
     void onPersistCreate() override;
 
-    // --- the level model (level_ops.cpp) ---
+    // --- the level model (level.cpp) ---
     // The empty arena: S = 2.5, hero at the origin, one monster at (-1.5, 0).
     // Keeps m_MonsterStart and the triggers.
     void reset();
@@ -129,7 +130,7 @@ public:
     static bool isCounterClockwise(const CPolygon& polygon);
     static bool isInsidePolygon(const CPolygon& polygon, const CVertex& p);
 
-    // Members, in file-format order of declaration.
+    // Members. The file holds them in the order of the declarations below.
     std::vector<CBlock> m_BlocksPos;
     std::vector<CBlock> m_Borders;
     std::vector<CBlock> m_BlocksSecretPos;
@@ -153,7 +154,7 @@ public:
         PERSIST_SEQUENCE(m_Repuls)
         PERSIST_SEQUENCE(m_BallsStart)
         PERSIST_SEQUENCE(m_Fences)
-        persistTriggers(persistIO_);
+        persistTriggers(persistIO_);  // the member code's own reader/writer
         PERSIST_MEMBER(m_PlayerStart)
         PERSIST_MEMBER(m_MonsterStart)
         PERSIST_SEQUENCE(m_MonstersStart)

@@ -1,7 +1,6 @@
 #include "persist/persist_factory.h"
 
 #include <iostream>
-#include <memory>
 
 #include "persist/persist_xml.h"
 
@@ -88,12 +87,13 @@ void CPersistFactory::deletePending()
     m_Pending.clear();
 }
 
-
 void CPersistFactory::beginLoad()
 {
     deletePending();
     m_Created.clear();
     m_bLinkedOut = false;
+    // A failed load may have stopped inside a section with its own base.
+    m_iIdBase = 0;
 }
 
 void CPersistFactory::noteInstancePointer(IPersistObject* holder)

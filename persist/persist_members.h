@@ -115,16 +115,15 @@ public:
             *m_pOut << "    </sequence>\n";
         } else if (matches(member)) {
             for (const std::string& text : m_Values) {
-                target.emplace_back();
+                // Parsed aside and then appended: a text that fails adds
+                // nothing, and vector<bool> has no element to parse into.
+                T element{};
                 try {
-                    persistReadValue(text, target.back());
+                    persistReadValue(text, element);
                 } catch (const CPersistException& e) {
-                    target.pop_back();
                     rethrowForMember(member, e);
-                } catch (...) {
-                    target.pop_back();
-                    throw;
                 }
+                target.push_back(std::move(element));
             }
         }
     }

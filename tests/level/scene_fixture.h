@@ -34,6 +34,7 @@ struct CPixel {
     int r = 0, g = 0, b = 0;
     int sum() const { return r + g + b; }
     bool operator==(const CPixel& o) const { return r == o.r && g == o.g && b == o.b; }
+    bool operator!=(const CPixel& o) const { return !(*this == o); }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const CPixel& p)

@@ -21,8 +21,9 @@ protected:
 
     CTrigger& trigger(int type, int onTime = 2000, int offTime = 5000, int delay = 0)
     {
-        CTrigger& t = game->m_Level.m_Triggers[0];
-        t.index = 0;
+        // Each call takes a fresh trigger of the level.
+        CTrigger& t = game->m_Level.m_Triggers[next];
+        t.index = next++;
         t.type = type;
         t.onTime = onTime;
         t.offTime = offTime;
@@ -41,6 +42,7 @@ protected:
     }
 
     CGame* game = nullptr;
+    int next = 0;
 };
 
 TEST_F(TriggerTest, SwitchStaysOnForItsTimeAfterTheLastTouch)
@@ -145,7 +147,7 @@ TEST_F(FenceTest, OpensAt1Point5DegreesPer30msAndStopsAt90)
 {
     CTrigger& t = trigger(3);
     ASSERT_TRUE(game->triggerOutput(t));
-    CFence& f = fence(0);
+    CFence& f = fence(t.index);
     frames(f, 12);
     EXPECT_NEAR(f.angle, 18, 1e-9);
     frames(f, 48);

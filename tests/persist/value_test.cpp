@@ -17,7 +17,71 @@ std::string written(const T& value)
     return out.str();
 }
 
+enum EMode { MODE_OFF, MODE_ON, MODE_AUTO };
+
+// Value kinds beyond int, double, bool and string, read and written
+// through the generated member code itself.
+class CTestKinds : public IPersistObject {
+public:
+    std::vector<bool> m_Bits;
+    std::vector<unsigned char> m_Bytes;
+    EMode m_eMode = MODE_OFF;
+    unsigned m_uSize = 0;
+
+    PERSIST_MEMBERS_BEGIN
+        PERSIST_SEQUENCE(m_Bits)
+        PERSIST_SEQUENCE(m_Bytes)
+        PERSIST_MEMBER(m_eMode)
+        PERSIST_MEMBER(m_uSize)
+    PERSIST_MEMBERS_END
+};
+
+std::list<IPersistPointer*> feed(IPersistObject& object, const char* name, std::vector<std::string> values)
+{
+    return object.persistMembers(name, values, nullptr);
+}
+
 }  // namespace
+
+TEST(PersistValue, OtherValueKindsThroughMemberDeclarations)
+{
+    CTestKinds kinds;
+    kinds.m_Bits = {true, false, true};
+    kinds.m_Bytes = {0, 255};
+    kinds.m_eMode = MODE_AUTO;
+    kinds.m_uSize = 4000000000u;
+    std::ostringstream out;
+    std::vector<std::string> none;
+    EXPECT_TRUE(kinds.persistMembers(nullptr, none, &out).empty());
+    EXPECT_EQ(out.str(),
+              "    <sequence name=\"m_Bits\" size=\"3\">\n"
+              "      <element>1</element>\n"
+              "      <element>0</element>\n"
+              "      <element>1</element>\n"
+              "    </sequence>\n"
+              "    <sequence name=\"m_Bytes\" size=\"2\">\n"
+              "      <element>0</element>\n"
+              "      <element>255</element>\n"
+              "    </sequence>\n"
+              "    <member name=\"m_eMode\">2</member>\n"
+              "    <member name=\"m_uSize\">4000000000</member>\n");
+
+    CTestKinds read;
+    EXPECT_TRUE(feed(read, "m_Bits", {"0", "1"}).empty());
+    EXPECT_TRUE(feed(read, "m_Bytes", {"7"}).empty());
+    feed(read, "m_eMode", {"1"});
+    feed(read, "m_uSize", {"12"});
+    feed(read, "m_uSize", {});  // no value: left as it is
+    feed(read, "m_uSiz", {"99"});  // names match exactly or not at all
+    EXPECT_EQ(read.m_Bits, (std::vector<bool>{false, true}));
+    EXPECT_EQ(read.m_Bytes, (std::vector<unsigned char>{7}));
+    EXPECT_EQ(read.m_eMode, MODE_ON);
+    EXPECT_EQ(read.m_uSize, 12u);
+    // A text that fails leaves the sequence as it was.
+    EXPECT_EQ(messageOf([&] { feed(read, "m_Bytes", {"8", "256"}); }),
+              "PERSIST: member m_Bytes - PERSIST: number out of range (256) !");
+    EXPECT_EQ(read.m_Bytes, (std::vector<unsigned char>{7, 8}));
+}
 
 TEST(PersistValue, WrittenForms)
 {

@@ -1,4 +1,4 @@
-#include "app/event_pump.h"
+#include "app/main_loop.h"
 
 #include <SDL/SDL.h>
 
@@ -31,4 +31,11 @@ void pumpEvents()
             break;
         }
     }
+}
+
+void drawFrame()
+{
+    g_pGame->draw();
+    g_pGame->writePendingScreenshots();
+    SDL_GL_SwapBuffers();
 }

@@ -1,0 +1,151 @@
+// The entities in a real picture, on the ATI bump path and the plain path.
+
+#include <cstring>
+#include <vector>
+
+#include "entities/ball.h"
+#include "entities/ghost_hero.h"
+#include "entities/ghost_monster.h"
+#include "entities/hero.h"
+#include "entities/monster.h"
+#include "gfx/gl_caps.h"
+#include "gfx/shader_choice.h"
+#include "tests/entities/entity_fixture.h"
+
+namespace {
+
+enum EPath { PATH_ATI, PATH_PLAIN };
+
+class EntityDrawTest : public EntityWorld, public ::testing::WithParamInterface<EPath> {
+protected:
+    void SetUp() override
+    {
+        CGLCaps caps = glCaps();
+        if (GetParam() == PATH_ATI) {
+            if (!(caps.ATI_fragment_shader && caps.ARB_vertex_program && caps.ARB_multitexture))
+                GTEST_SKIP() << "the driver offers no ATI bump path";
+        } else {
+            caps = CGLCaps();
+        }
+        caps.NV_vertex_program = caps.NV_vertex_program1_1 = false;
+        caps.NV_register_combiners = caps.NV_texture_shader = false;
+        overrideGLCaps(caps);
+        ASSERT_EQ(bumpShaderPath(), GetParam() == PATH_ATI ? SHADER_PATH_ATI : SHADER_PATH_PLAIN);
+
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1, 1, -1, 1, -2, 2);  // the window's 128 pixels span 2 units
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    static int pixelOf(double coordinate) { return static_cast<int>((coordinate + 1) * 64); }
+
+    bool lit(double x, double y)
+    {
+        const std::vector<unsigned char> p = m_pWindow->readPixel(pixelOf(x), pixelOf(y));
+        return p[0] + p[1] + p[2] > 30;
+    }
+
+    static void light(CEntity& e)
+    {
+        e.setLightPosition(CVertex(0, 0, 10));
+        e.setAmbient(CVertex(0.3, 0.3, 0.3));
+        e.setDiffuse(CVertex(1, 1, 1));
+    }
+};
+
+TEST_P(EntityDrawTest, HeroBallAndMonsterAppearWhereTheyAre)
+{
+    CHero* hero = new CHero(&game(), &game().m_Balls);
+    game().m_pHero = hero;
+    hero->m_Pos = CVertex(-0.5, 0.5, 0);
+    CBall* ball = new CBall(hero, &game(), &game().m_Balls);
+    ball->m_Pos = CVertex(0.5, 0.5, 0);
+    game().m_Balls.push_back(ball);
+    CMonster* monster = new CMonster(&game());
+    monster->m_Pos = CVertex(0, -0.5, 0);
+    game().m_Monsters.push_back(monster);
+    for (CEntity* e : std::vector<CEntity*>{hero, ball, monster}) {
+        light(*e);
+        e->draw();
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(lit(-0.5, 0.5)) << "hero";
+    EXPECT_TRUE(lit(0.5, 0.5)) << "ball";
+    EXPECT_TRUE(lit(0, -0.5)) << "monster";
+    EXPECT_FALSE(lit(0.5, -0.5)) << "nothing there";
+    EXPECT_FALSE(lit(-0.5, -0.5)) << "nothing there";
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE)) << "culling comes back after the cover";
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+}
+
+TEST_P(EntityDrawTest, HiddenAndDeadEntitiesAreNotDrawnButMonstersAre)
+{
+    CHero* hero = new CHero(&game(), &game().m_Balls);
+    game().m_pHero = hero;
+    hero->m_Pos = CVertex(-0.5, 0.5, 0);
+    hero->m_bDead = true;
+    CBall* ball = new CBall(hero, &game(), &game().m_Balls);
+    ball->m_Pos = CVertex(0.5, 0.5, 0);
+    ball->m_bHidden = true;
+    game().m_Balls.push_back(ball);
+    CMonster* monster = new CMonster(&game());
+    monster->m_Pos = CVertex(0, -0.5, 0);
+    monster->m_bHidden = true;
+    game().m_Monsters.push_back(monster);
+    for (CEntity* e : std::vector<CEntity*>{hero, ball, monster}) {
+        light(*e);
+        e->draw();
+    }
+    EXPECT_FALSE(lit(-0.5, 0.5)) << "dead hero";
+    EXPECT_FALSE(lit(0.5, 0.5)) << "hidden ball";
+    EXPECT_TRUE(lit(0, -0.5)) << "monsters are drawn even when hidden";
+}
+
+TEST_P(EntityDrawTest, ReplicasAppearAfterTheirFirstUpdateOnly)
+{
+    CHero master(&game(), &game().m_Balls);
+    master.m_Pos = CVertex(-0.5, 0, 0);
+    std::vector<unsigned char> record(44);
+    std::memcpy(record.data(), master.packState(), 44);
+    CGhostHero hero(&game(), 1, 3, record.data(), 44);
+    CMonster monsterMaster(&game());
+    monsterMaster.m_Pos = CVertex(0.5, 0, 0);
+    std::vector<unsigned char> monsterRecord(44);
+    std::memcpy(monsterRecord.data(), monsterMaster.packState(), 44);
+    CGhostMonster monster(&game(), 2, 4, monsterRecord.data(), 44);
+    EXPECT_EQ(monster.m_dRadius, 0.15) << "until the first update brings 0.2";
+
+    // Below the floor: outside the view volume.
+    light(hero);
+    light(monster);
+    hero.draw();
+    monster.draw();
+    EXPECT_FALSE(lit(-0.5, 0));
+    EXPECT_FALSE(lit(0.5, 0));
+
+    hero.onUpdate(record.data(), 44);
+    monster.onUpdate(monsterRecord.data(), 44);
+    // Put the spheres' centres in the view plane.
+    hero.m_Pos.z = 0;
+    monster.m_Pos.z = 0;
+    hero.draw();
+    monster.draw();
+    EXPECT_TRUE(lit(-0.5, 0)) << "ghost hero";
+    EXPECT_TRUE(lit(0.5, 0)) << "ghost monster";
+    EXPECT_NEAR(monster.m_dRadius, 0.2, 1e-7);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    hero.m_bAway = true;
+    hero.draw();
+    EXPECT_FALSE(lit(-0.5, 0)) << "away";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, EntityDrawTest, ::testing::Values(PATH_ATI, PATH_PLAIN),
+                         [](const ::testing::TestParamInfo<EPath>& info) {
+                             return info.param == PATH_ATI ? "ATI" : "Plain";
+                         });
+
+}  // namespace
