@@ -23,6 +23,6 @@ done
 
 export DISPLAY="$display"
 export ALSOFT_DRIVERS=null
-export VORBIX_MESSAGE_BOX_TIMEOUT_MS=5000
+export VORBIX_MESSAGE_BOX_TIMEOUT_MS=2000
 cd build-test
 ctest --output-on-failure -j"$(nproc)" "$@"

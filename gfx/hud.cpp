@@ -128,7 +128,8 @@ void CGame::drawHud()
     if (heroDead && playing) {
         if (network) {
             if (m_pHero->m_iKiller >= 0) {
-                std::snprintf(text, sizeof(text), "Killed by %s", playerName(m_PlayerNames, m_pHero->m_iKiller).c_str());
+                const std::string killer = playerName(m_PlayerNames, m_pHero->m_iKiller);
+                std::snprintf(text, sizeof(text), "Killed by %s", killer.c_str());
                 drawCentredText(font, 0.4, 0.1, text);
             } else {
                 const char* self = "Killed by yourself !";

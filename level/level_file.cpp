@@ -12,8 +12,8 @@
 
 // The reader follows the stream extraction of the vertex and number texts
 // (white space before every item is free, whatever follows the last item is
-// ignored) but scans the characters itself: the level loader spends most of
-// its time here, and string streams cost more than the XML parse.
+// ignored) but scans the characters itself: with string streams and strtod
+// the walk over a large level cost as much as parsing its XML.
 
 namespace {
 

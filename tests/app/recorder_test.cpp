@@ -73,9 +73,12 @@ protected:
         game = new CGame();
         g_pGame = game;
         game->loadResources();
-        game->m_Level.m_PlayerStart = CVertex(0, -2, 0);
-        game->m_Level.m_MonstersStart = {CVertex(2.2, 2.2, 0), CVertex(-2.2, 2.2, 0)};
-        game->m_Level.m_BallsStart = {CVertex(1, 0, 0), CVertex(-1, 0, 0), CVertex(0, 1, 0)};
+        // A wide arena, so that the monsters need more than the longest
+        // attempt here to reach the hero.
+        game->m_Level.m_dSceneSize = 12;
+        game->m_Level.m_PlayerStart = CVertex(0, -11, 0);
+        game->m_Level.m_MonstersStart = {CVertex(11, 11, 0), CVertex(-11, 11, 0)};
+        game->m_Level.m_BallsStart = {CVertex(3, -5, 0), CVertex(-3, -5, 0), CVertex(0, -3, 0)};
         game->saveLevel("tiny");
         game->loadLevel("tiny", true);
         game->restartLevel();
@@ -342,8 +345,9 @@ TEST_F(RecorderTest, RecordsThatDoNotFitTheLevelStopThePlayback)
             EXPECT_FALSE(c.fits) << e.getMessage();
             EXPECT_STREQ(e.getMessage(), "CRecorder - data does not match !!");
         }
-        if (c.fits && c.monsters == 1)
+        if (c.fits && c.monsters == 1) {
             EXPECT_EQ(game->m_Monsters[1]->m_Pos, CVertex(-9, -9, -9)) << "an entity without records is left alone";
+        }
         recorder->stop();
     }
 }

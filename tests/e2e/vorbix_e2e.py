@@ -60,7 +60,7 @@ class Display:
 class Game:
     """The real vorbix binary in a fresh working directory."""
 
-    def __init__(self, args=(), depth=24, workdir=None, levels=None, env=None):
+    def __init__(self, args=(), depth=24, workdir=None, levels=None, env=None, files=None):
         self.display = Display(depth)
         self.own_workdir = workdir is None
         self.workdir = workdir or tempfile.mkdtemp(prefix="vorbix-e2e-")
@@ -77,6 +77,9 @@ class Game:
                     shutil.copy(os.path.join(src, f), levels_dir)
         for name, text in (levels or {}).items():
             with open(os.path.join(levels_dir, name), "w") as out:
+                out.write(text)
+        for name, text in (files or {}).items():
+            with open(os.path.join(self.workdir, name), "w") as out:
                 out.write(text)
         self.stderr_path = os.path.join(self.workdir, "stderr.txt")
         full_env = dict(os.environ)

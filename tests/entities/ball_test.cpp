@@ -158,8 +158,9 @@ TEST_P(BallBorderTest, BallOnTheBorderLivesBeyondItDiesSilently)
     ball.update();
     EXPECT_EQ(ball.m_bHidden, !c.alive);
     EXPECT_FALSE(isPlaying(ball.m_iSoundSource));
-    if (!c.alive)
+    if (!c.alive) {
         EXPECT_EQ(ball.m_Speed, CVertex()) << "a dead ball does not move";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Border, BallBorderTest,

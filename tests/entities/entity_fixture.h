@@ -14,6 +14,7 @@
 
 #include "app/frame_clock.h"
 #include "app/game.h"
+#include "gfx/gl.h"
 #include "platform/ticks.h"
 #include "sound/sound.h"
 #include "tests/support/audio_capture.h"

@@ -41,8 +41,9 @@ TEST_F(GhostTest, ReplicaKeepsMovingWithItsLastVelocityAndStopsAtWalls)
         ghost.step();
         furthest = std::max(furthest, ghost.m_Pos.x);
     }
-    EXPECT_LE(furthest, 0.88 + 1e-9) << "stopped at the wall";
-    EXPECT_GT(furthest, 0.879);
+    // Radius 0.15: the wall is touched within 0.17 of it.
+    EXPECT_LE(furthest, 0.83 + 1e-9) << "stopped at the wall";
+    EXPECT_GT(furthest, 0.82);
     EXPECT_LE(ghost.m_Speed.x, 0.0) << "the normal speed is gone";
     ticks::advance(500);
     ghost.step();

@@ -259,8 +259,8 @@ TEST_F(HeroTest, ResetClearsTheAttemptButNotTheHero)
     EXPECT_EQ(hero().m_Speed, CVertex());
     EXPECT_EQ(hero().m_iAdrenalineState, CHero::ADRENALINE_IDLE);
     EXPECT_TRUE(isPlaying(hero().m_iAlarmSource));
-    if (oldAlarm != hero().m_iAlarmSource)
-        EXPECT_FALSE(isPlaying(oldAlarm)) << "the old alarm loop is stopped";
+    ASSERT_NE(oldAlarm, hero().m_iAlarmSource);
+    EXPECT_FALSE(isPlaying(oldAlarm)) << "the old alarm loop is stopped";
 }
 
 }  // namespace

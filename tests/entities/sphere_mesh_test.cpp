@@ -48,7 +48,7 @@ TEST_P(SphereMeshTest, CountsFrameAndOutwardWinding)
         EXPECT_GT(face.dot(a + b + c), 0.0) << "triangle " << k / 3 << " faces inwards";
         ++outward;
     }
-    EXPECT_GE(outward, 6 * n * n - 2 * 2 * n);
+    EXPECT_EQ(outward, 2 * n * n - 2 * n) << "all but one triangle per column at each pole";
 }
 
 INSTANTIATE_TEST_SUITE_P(Subdivisions, SphereMeshTest, ::testing::Values(10, 12, 14));

@@ -74,7 +74,7 @@ TEST(FontBuild, ScansTheStripIntoGlyphsWithATwoStrokeQuote)
     EXPECT_EQ(font.m_iTop, 0);
     EXPECT_EQ(font.m_iBottom, INKED_ROWS - 1) << "the last inked row is the strip's spacing line, not drawn";
     EXPECT_EQ(font.m_iMaxWidth, 7) << "the quote: 6 columns and one spacing column";
-    const int side = 10 * (INKED_ROWS + 1);
+    const int side = 10 * INKED_ROWS;  // glyph rows 0 to INKED_ROWS - 2, plus one
     ASSERT_NE(font.m_pImage, nullptr);
     EXPECT_STREQ(font.m_pImage->m_szName, "font_internal");
     EXPECT_EQ(font.m_pImage->m_iWidth, side);

@@ -471,7 +471,8 @@ TEST_F(HudGame, TheStatisticsBlinkANewBestTime)
         m_pGame->drawStats();
         return area(0, bestY, 1, bestY + 0.06);
     };
-    const std::vector<unsigned char> line = reference(0.05, bestY, 0.06, "Best time 00:40:00", 0, bestY, 1, bestY + 0.06);
+    const std::vector<unsigned char> line =
+        reference(0.05, bestY, 0.06, "Best time 00:40:00", 0, bestY, 1, bestY + 0.06);
     EXPECT_EQ(bestLine(500 * 301), line);
     EXPECT_EQ(brightest(bestLine(500 * 302)), 0) << "a new record blinks";
     m_pGame->m_bNewRecord = false;

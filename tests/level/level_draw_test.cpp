@@ -88,24 +88,26 @@ TEST_P(LevelDrawTest, CornerTowersStandOnlyWithAutomaticBorders)
 
 TEST_P(LevelDrawTest, GateSwingsUpAboutItsHinge)
 {
-    // From the side, at the height of the gate.
+    // From the side, at the height of the gate, with nothing but the night
+    // behind both test points: the arena is small enough for the view to pass
+    // over its far edge.
     lookAt(CVertex(0.3, 0, 0.7), 0, 1.570796326795, 2.5);
     oneLight(CVertex(0.3, -2, 1), CVertex(1, 1, 1), CVertex(0.4, 0.4, 0.4));
-    const CVertex upright(0, 0, 1.2);     // near the top of an open gate
-    const CVertex closed(0.5, 0, 0.3);    // the middle of a closed one
+    const CVertex upright(0, 0, 1.2);   // near the top of an open gate
+    const CVertex closed(0.5, 0, 0.3);  // the middle of a closed one
     struct CCase {
         double angle;
         bool up;
     };
     for (const CCase& c : {CCase{0, false}, CCase{90, true}}) {
         SCOPED_TRACE(c.angle);
-        bareLevel(2.5, false);
+        bareLevel(1.2, false);
         CFence fence(CVertex(0, 0, 0), CVertex(1, 0, 0), 0);
         fence.angle = c.angle;
         game().m_Level.m_Fences.push_back(fence);
         renderArena();
-        EXPECT_EQ(c.up, brightestNear(upright, 2).sum() > 30);
-        EXPECT_EQ(!c.up, brightestNear(closed, 2).sum() > 30);
+        EXPECT_EQ(c.up, brightestNear(upright, 2).sum() > 30) << brightestNear(upright, 2);
+        EXPECT_EQ(!c.up, brightestNear(closed, 2).sum() > 30) << brightestNear(closed, 2);
     }
 }
 

@@ -1,0 +1,94 @@
+"""A whole single-player game through the real binary: intro, title,
+countdown, play, the end of an attempt, statistics, progress and replays."""
+
+import os
+import shutil
+import time
+import unittest
+
+from levels import level, save_file
+from replay_format import ReplayFile
+from vorbix_e2e import Game
+
+# The hero starts beside a monster, a ball far away: the attempt is lost at once.
+BESIDE_MONSTER = level(player=(0, 0), monsters=[(0.4, 0)], balls=[(2, 2)])
+# The only ball starts on a monster: won at once.
+QUICK_WIN = level(player=(0, 0), monsters=[(-1.5, 0)], balls=[(-1.5, 0)])
+
+
+def read(game, name):
+    with open(os.path.join(game.workdir, name), "rb") as f:
+        return f.read()
+
+
+class LostAttempt(unittest.TestCase):
+    def test_intro_title_countdown_death_statistics_save_and_replay(self):
+        with Game(["-level", "beside"], levels={"beside": BESIDE_MONSTER}) as game:
+            window = game.find_window(timeout=60)
+            self.assertIsNotNone(window, game.stderr())
+            self.assertTrue(game.wait_for_output("Restarting level 'beside'\n", 60))
+            # The intro lasts 12 s; Space on the title starts the countdown.
+            game.key(window, "space")
+            self.assertNotIn("Recorder: start recording !", game.stderr(), "Space does nothing in the intro")
+            time.sleep(13)
+            game.key(window, "space")
+            self.assertTrue(game.wait_for_output("Recorder: start recording !\n", 20), game.stderr())
+            self.assertTrue(game.wait_for_output("Dead flash !!\n", 20), game.stderr())
+            self.assertTrue(game.wait_for_output("Recorder: memory used ", 10), game.stderr())
+            game.key(window, "space")   # "Game over !" -> statistics
+            time.sleep(1)
+            game.key(window, "Escape")
+            self.assertEqual(game.wait_exit(30), 0, game.stderr())
+
+            save = read(game, "vorbix.save").decode("latin-1")
+            self.assertIn("<element>0 0 1 0 0 beside</element>", save)
+
+            replay = ReplayFile(read(game, "replay.vorbix"))
+            self.assertEqual(replay.level, "beside")
+            self.assertGreaterEqual(len(replay.snapshots), 1)
+            self.assertGreaterEqual(len(replay.heroes), 1)
+            self.assertEqual(len(replay.snapshots[0]["monsters"]), 1)
+            self.assertEqual(len(replay.snapshots[0]["balls"]), 1)
+            self.assertEqual(len(replay.snapshots[0]["triggers"]), 16)
+            times = [s["time"] for s in replay.snapshots]
+            self.assertEqual(times, sorted(times))
+
+            workdir = game.workdir
+            game.own_workdir = False
+        try:
+            with Game(["-play", "replay.vorbix"], workdir=workdir) as player:
+                window = player.find_window(timeout=60)
+                self.assertIsNotNone(window, player.stderr())
+                self.assertTrue(player.wait_for_output("Recorder: start playing !\n", 30), player.stderr())
+                self.assertIn("Loading level ./levels/beside\n", player.stderr())
+                player.key(window, "Escape")
+                self.assertEqual(player.wait_exit(30), 0, player.stderr())
+        finally:
+            shutil.rmtree(workdir, ignore_errors=True)
+
+
+class ProgressionWraps(unittest.TestCase):
+    def test_winning_the_last_level_goes_to_the_first(self):
+        levels = {"level%d" % i: QUICK_WIN for i in range(5)}
+        files = {"vorbix.save": save_file(["level%d" % i for i in range(5)], current=4)}
+        with Game([], levels=levels, files=files) as game:
+            window = game.find_window(timeout=60)
+            self.assertIsNotNone(window, game.stderr())
+            self.assertTrue(game.wait_for_output("Restarting level 'level4'\n", 60), game.stderr())
+            time.sleep(13)
+            game.key(window, "space")   # title -> countdown
+            self.assertTrue(game.wait_for_output("Recorder: memory used ", 20), game.stderr())
+            game.key(window, "space")   # "Well done !" -> statistics
+            time.sleep(1)
+            game.key(window, "space")   # statistics -> next level
+            self.assertTrue(game.wait_for_output("Loading level ./levels/level0\n", 20), game.stderr())
+            time.sleep(0.5)
+            game.key(window, "Escape")
+            self.assertEqual(game.wait_exit(30), 0, game.stderr())
+            save = read(game, "vorbix.save").decode("latin-1")
+            self.assertIn('<member name="m_iCurrentLevel">0</member>', save)
+            self.assertRegex(save, r"<element>0 0 0 1 \d+ level4</element>")
+
+
+if __name__ == "__main__":
+    unittest.main()
