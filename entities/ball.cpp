@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/game.h"
+#include "entities/contact.h"
 #include "entities/ghost_hero.h"
 #include "entities/ghost_monster.h"
 #include "entities/hero.h"
@@ -24,8 +25,6 @@ const double BASE_THRUST = 0.001;
 const double REPULSOR_WEIGHT = 0.001;
 const int TURN_PERIOD_MS = 3000;
 const double SMALLEST_OFFSET2 = 1e-14;
-
-CVertex flat(const CVertex& v) { return CVertex(v.x, v.y, 0); }
 
 IShader* makeBallShader()
 {
@@ -157,11 +156,10 @@ void CBall::update()
 
     CVertex normals;
     bool touched = false;
-    const CVertex here = flat(m_Pos);
     auto bump = [&](const CVertex& other, double reach) {
-        const CContact c = distancePointPoint(here, flat(other));
-        if (c.dist2 < reach * reach) {
-            normals += c.normal;
+        CVertex n;
+        if (spheresTouch(m_Pos, other, reach, n)) {
+            normals += n;
             touched = true;
         }
     };
@@ -188,11 +186,10 @@ void CBall::update()
         }
     }
 
-    const CVertex centre = flat(m_Pos);
     const std::vector<CMonster*>& monsters = m_pGame->m_Monsters;
     for (size_t i = 0; i < monsters.size(); ++i) {
         const double reach = monsters[i]->m_dRadius + m_dRadius;
-        if (distancePointPoint(centre, flat(monsters[i]->m_Pos)).dist2 < reach * reach) {
+        if (planarDistance2(m_Pos, monsters[i]->m_Pos) < reach * reach) {
             m_pGame->onBallKilled(static_cast<int>(i));
             kill();
             return;
@@ -200,7 +197,7 @@ void CBall::update()
     }
     for (const auto& entry : m_pGame->m_GhostMonsters) {
         const double reach = entry.second->m_dRadius + m_dRadius;
-        if (distancePointPoint(centre, flat(entry.second->m_Pos)).dist2 < reach * reach) {
+        if (planarDistance2(m_Pos, entry.second->m_Pos) < reach * reach) {
             kill();
             return;
         }

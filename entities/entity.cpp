@@ -7,6 +7,7 @@
 
 #include "app/frame_clock.h"
 #include "app/game.h"
+#include "entities/contact.h"
 #include "entities/sphere_mesh.h"
 #include "gfx/gl.h"
 #include "gfx/shader.h"
@@ -41,8 +42,6 @@ double readFloat(const unsigned char* in)
     std::memcpy(&f, &bits, 4);
     return f;
 }
-
-CVertex flat(const CVertex& v) { return CVertex(v.x, v.y, 0); }
 
 }  // namespace
 
@@ -102,7 +101,7 @@ void CEntity::step()
 
 bool CEntity::touchesWall(double fraction, CContact& contact) const
 {
-    const CSegment path(flat(m_Pos), flat(m_Pos + m_Move * fraction));
+    const CSegment path(flatten(m_Pos), flatten(m_Pos + m_Move * fraction));
     return m_pGame->findWallContact(path, m_dRadius, m_bSecretBlocksSolid, contact);
 }
 

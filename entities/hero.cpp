@@ -6,6 +6,7 @@
 #include "app/game.h"
 #include "app/recorder.h"
 #include "entities/ball.h"
+#include "entities/contact.h"
 #include "entities/ghost_hero.h"
 #include "entities/ghost_monster.h"
 #include "entities/monster.h"
@@ -28,8 +29,6 @@ const int SAVE_COST = 50;
 const int ADRENALINE_MAX = 100;
 const double ALARM_RANGE = 0.7;
 const double ARM_RANGE = 0.2;
-
-CVertex flat(const CVertex& v) { return CVertex(v.x, v.y, 0); }
 
 }  // namespace
 
@@ -139,7 +138,7 @@ void CHero::updateAdrenaline(CEntity* monster, double d2, double r, int now)
         if (m_iAdrenalineState != ADRENALINE_IDLE)
             return;
         CContact contact;
-        const CSegment line(flat(m_Pos), flat(monster->m_Pos));
+        const CSegment line(flatten(m_Pos), flatten(monster->m_Pos));
         if (m_pGame->findWallContact(line, 0, false, contact))
             return;
         if (m_iSavedTime >= 0 && now - m_iSavedTime < REARM_DELAY_MS)
@@ -184,13 +183,13 @@ void CHero::update()
             break;
         CMonster* monster = monsters[i];
         const double r = monster->m_dRadius + m_dRadius;
-        const CContact c = distancePointPoint(flat(m_Pos), flat(monster->m_Pos));
-        lowerNearest(c.dist2);
-        const bool contact = c.dist2 < r * r && !m_bFinished;
+        const double d2 = planarDistance2(m_Pos, monster->m_Pos);
+        lowerNearest(d2);
+        const bool contact = d2 < r * r && !m_bFinished;
         if (network) {
             // The own monster only pushes.
             if (contact) {
-                push += c.normal;
+                push += contactNormal(m_Pos, monster->m_Pos);
                 strength += 0.04;
                 touched = true;
             }
@@ -200,7 +199,7 @@ void CHero::update()
             touched = true;
             m_iAdrenalineState = ADRENALINE_IDLE;
             if (m_iAdrenaline >= SAVE_COST) {
-                push += c.normal;
+                push += contactNormal(m_Pos, monster->m_Pos);
                 strength += 0.02;
                 saveByAdrenaline(now);
                 continue;
@@ -213,21 +212,21 @@ void CHero::update()
             }
             m_bDead = true;
         }
-        updateAlarm(c.dist2, r);
-        updateAdrenaline(monster, c.dist2, r, now);
+        updateAlarm(d2, r);
+        updateAdrenaline(monster, d2, r, now);
     }
 
     if (!isProtected(now)) {
         for (auto& entry : m_pGame->m_GhostMonsters) {
             CGhostMonster* monster = entry.second;
             const double r = monster->m_dRadius + m_dRadius;
-            const CContact c = distancePointPoint(flat(m_Pos), flat(monster->m_Pos));
-            lowerNearest(c.dist2);
-            updateAlarm(c.dist2, r);
-            if (c.dist2 < r * r && !m_bFinished) {
+            const double d2 = planarDistance2(m_Pos, monster->m_Pos);
+            lowerNearest(d2);
+            updateAlarm(d2, r);
+            if (d2 < r * r && !m_bFinished) {
                 touched = true;
                 if (m_iAdrenaline >= SAVE_COST) {
-                    push += c.normal;
+                    push += contactNormal(m_Pos, monster->m_Pos);
                     strength += 0.02;
                     saveByAdrenaline(now);
                     break;
@@ -248,9 +247,9 @@ void CHero::update()
         for (const CBall* ball : *m_pBalls) {
             if (ball->m_bHidden)
                 continue;
-            const CContact c = distancePointPoint(flat(m_Pos), flat(ball->m_Pos));
-            if (c.dist2 < 4 * m_dRadius * m_dRadius) {
-                push += c.normal;
+            CVertex n;
+            if (spheresTouch(m_Pos, ball->m_Pos, 2 * m_dRadius, n)) {
+                push += n;
                 strength += 0.01;
                 touched = true;
             }
@@ -258,10 +257,9 @@ void CHero::update()
     }
     for (auto& entry : m_pGame->m_GhostHeroes) {
         const CGhostHero* other = entry.second;
-        const double r = other->m_dRadius + m_dRadius;
-        const CContact c = distancePointPoint(flat(m_Pos), flat(other->m_Pos));
-        if (c.dist2 < r * r) {
-            push += c.normal;
+        CVertex n;
+        if (spheresTouch(m_Pos, other->m_Pos, other->m_dRadius + m_dRadius, n)) {
+            push += n;
             strength += 0.02;
             touched = true;
         }

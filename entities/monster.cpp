@@ -1,6 +1,7 @@
 #include "entities/monster.h"
 
 #include "app/game.h"
+#include "entities/contact.h"
 #include "entities/ghost_monster.h"
 #include "entities/hero.h"
 #include "entities/sphere_mesh.h"
@@ -17,8 +18,6 @@ namespace {
 const double ATTRACTION_RANGE2 = 16;  // closer than 4
 const double ATTRACTION = 0.0006;
 const double COVER_SCALE = 1.1;
-
-CVertex flat(const CVertex& v) { return CVertex(v.x, v.y, 0); }
 
 // The texture with its alpha map, and the shader of the machine's path on it.
 IShader* makeMonsterShader(const char* image, const char* alphaMap, unsigned int& texture)
@@ -125,13 +124,11 @@ void CMonster::update()
     CVertex push;
     double strength = 0;
     bool touched = false;
-    const CVertex here = flat(m_Pos);
     if (m_pGame->isNetworkGame() && m_pHero && !m_pHero->m_bDead) {
         // Kept off its own hero.
-        const double r = m_pHero->m_dRadius + m_dRadius;
-        const CContact c = distancePointPoint(here, flat(m_pHero->m_Pos));
-        if (c.dist2 < r * r) {
-            push += c.normal;
+        CVertex n;
+        if (spheresTouch(m_Pos, m_pHero->m_Pos, m_pHero->m_dRadius + m_dRadius, n)) {
+            push += n;
             strength = 0.01;
             touched = true;
         }
@@ -139,19 +136,17 @@ void CMonster::update()
     for (const CMonster* other : m_pGame->m_Monsters) {
         if (other == this)
             continue;
-        const double r = other->m_dRadius + m_dRadius;
-        const CContact c = distancePointPoint(here, flat(other->m_Pos));
-        if (c.dist2 < r * r) {
-            push += c.normal;
+        CVertex n;
+        if (spheresTouch(m_Pos, other->m_Pos, other->m_dRadius + m_dRadius, n)) {
+            push += n;
             strength += 0.01;
             touched = true;
         }
     }
     for (const auto& entry : m_pGame->m_GhostMonsters) {
-        const double r = entry.second->m_dRadius + m_dRadius;
-        const CContact c = distancePointPoint(here, flat(entry.second->m_Pos));
-        if (c.dist2 < r * r) {
-            push += c.normal;
+        CVertex n;
+        if (spheresTouch(m_Pos, entry.second->m_Pos, entry.second->m_dRadius + m_dRadius, n)) {
+            push += n;
             strength += 0.02;
             touched = true;
         }

@@ -130,7 +130,7 @@ void BM_GameUpdate(benchmark::State& state)
 }
 
 BENCHMARK(BM_GameUpdate)
-    ->ArgsProduct({{20, 40, 80}, {200, 400, 800}})
+    ->ArgsProduct({{20, 40, 80}, {0, 200, 400, 800}})
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
 
