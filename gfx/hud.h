@@ -31,7 +31,7 @@ struct CCountdownFrame {
     int number;       // 3, 2, 1, or 0 for "GO!"
     int sound;        // index of the sound of this number: 0..2 ticks, 3 go
     double fraction;  // 0..1 through the current second: fades and grows the text
-    char text[8];
+    char text[12];  // "GO!" or a number
 };
 CCountdownFrame countdownFrame(int elapsed, int duration);
 // Countdown length for a start.

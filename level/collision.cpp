@@ -5,6 +5,8 @@
 
 #include "level/level.h"
 
+#include <algorithm>
+
 namespace {
 
 // The corner cut of the automatic borders, measured along both sides.
@@ -15,8 +17,34 @@ const double WALL_MARGIN = 0.02;
 // squeezed through.
 const double FENCE_PASSABLE_ANGLE = 20.0;
 
-bool touches(const CSegment& path, double r2, const CVertex& a, const CVertex& b, CContact& contact)
+// The path's bounding box widened by the contact distance (and a hair more,
+// so that rounding never rejects a wall that touches).
+struct CReach {
+    double x0, x1, y0, y1;
+
+    CReach(const CSegment& path, double r)
+    {
+        const double m = r + 1e-9;
+        x0 = std::min(path.a.x, path.b.x) - m;
+        x1 = std::max(path.a.x, path.b.x) + m;
+        y0 = std::min(path.a.y, path.b.y) - m;
+        y1 = std::max(path.a.y, path.b.y) + m;
+    }
+
+    // A wall entirely beyond the box in x or y lies farther than r from the
+    // path: the exact distance test could only say "no contact".
+    bool outOfReach(const CVertex& a, const CVertex& b) const
+    {
+        return (a.x < x0 && b.x < x0) || (a.x > x1 && b.x > x1) || (a.y < y0 && b.y < y0) ||
+               (a.y > y1 && b.y > y1);
+    }
+};
+
+bool touches(const CSegment& path, const CReach& reach, double r2, const CVertex& a, const CVertex& b,
+             CContact& contact)
 {
+    if (reach.outOfReach(a, b))
+        return false;
     const CContact c = distanceSegmentSegment(path, CSegment(a, b));
     if (r2 > c.dist2) {
         contact = c;
@@ -25,10 +53,11 @@ bool touches(const CSegment& path, double r2, const CVertex& a, const CVertex& b
     return false;
 }
 
-bool touchesAny(const CSegment& path, double r2, const std::vector<CBlock>& walls, CContact& contact)
+bool touchesAny(const CSegment& path, const CReach& reach, double r2, const std::vector<CBlock>& walls,
+                CContact& contact)
 {
     for (const CBlock& w : walls)
-        if (touches(path, r2, w.a, w.b, contact))
+        if (touches(path, reach, r2, w.a, w.b, contact))
             return true;
     return false;
 }
@@ -58,13 +87,14 @@ bool CLevel::findWallContact(const CSegment& path, double radius, bool includeSe
 {
     const double r = radius + WALL_MARGIN;
     const double r2 = r * r;
-    if (touchesAny(path, r2, m_BlocksPos, contact) || touchesAny(path, r2, m_Borders, contact) ||
-        touchesAny(path, r2, m_Bevels, contact))
+    const CReach reach(path, r);
+    if (touchesAny(path, reach, r2, m_BlocksPos, contact) || touchesAny(path, reach, r2, m_Borders, contact) ||
+        touchesAny(path, reach, r2, m_Bevels, contact))
         return true;
     for (const CFence& f : m_Fences)
-        if (f.angle < FENCE_PASSABLE_ANGLE && touches(path, r2, f.a, f.b, contact))
+        if (f.angle < FENCE_PASSABLE_ANGLE && touches(path, reach, r2, f.a, f.b, contact))
             return true;
-    return includeSecretBlocks && touchesAny(path, r2, m_BlocksSecretPos, contact);
+    return includeSecretBlocks && touchesAny(path, reach, r2, m_BlocksSecretPos, contact);
 }
 
 bool CLevel::isOnGround(const CVertex& pos) const

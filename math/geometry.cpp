@@ -7,39 +7,59 @@ CSegment::CSegment(const CVertex& pa, const CVertex& pb)
         length = dir.normalize();
 }
 
-// Direction from the obstacle point towards p, or zero when too close to tell.
-static CVertex pushOutNormal(const CVertex& v, double dist2)
-{
-    if (dist2 < VERTEX_EPSILON2)
-        return CVertex();
-    CVertex n = -v;
-    n.normalize();
-    return n;
-}
+namespace {
 
-CContact distancePointPoint(const CVertex& p, const CVertex& q)
+// A distance found but not yet turned into a contact: the squared distance and
+// the (unnormalised) direction from the obstacle towards the tested point. The
+// segment test compares four of these and normalises only the winner.
+struct CRawContact {
+    double dist2;
+    CVertex away;
+};
+
+inline CRawContact rawPointPoint(const CVertex& p, const CVertex& q)
 {
     const CVertex v(q.x - p.x, q.y - p.y, 0);
-    const double d2 = v.x * v.x + v.y * v.y;
-    return CContact(d2, pushOutNormal(v, d2));
+    return CRawContact{v.x * v.x + v.y * v.y, -v};
 }
 
-CContact distancePointLine(const CVertex& p, const CSegment& line)
+inline CRawContact rawPointLine(const CVertex& p, const CSegment& line)
 {
     const double t = (p - line.a).dot(line.dir);
-    const CVertex foot = line.a + line.dir * t;
-    const CVertex v = foot - p;
-    const double d2 = v.length2();
-    return CContact(d2, pushOutNormal(v, d2));
+    const CVertex v = line.a + line.dir * t - p;
+    return CRawContact{v.length2(), -v};
 }
 
-CContact distancePointSegment(const CVertex& p, const CSegment& s)
+inline const CRawContact& nearestRaw(const CRawContact& c1, const CRawContact& c2)
+{
+    return c1.dist2 < c2.dist2 ? c1 : c2;
+}
+
+inline CRawContact rawPointSegment(const CVertex& p, const CSegment& s)
 {
     const double k = (p - s.a).dot(s.dir) * (p - s.b).dot(s.dir);
     if (k > 0)
-        return nearestContact(distancePointPoint(p, s.a), distancePointPoint(p, s.b));
-    return distancePointLine(p, s);
+        return nearestRaw(rawPointPoint(p, s.a), rawPointPoint(p, s.b));
+    return rawPointLine(p, s);
 }
+
+// Too close to tell a direction: a zero normal.
+CContact finish(const CRawContact& raw)
+{
+    if (raw.dist2 < VERTEX_EPSILON2)
+        return CContact(raw.dist2, CVertex());
+    CVertex n = raw.away;
+    n.normalize();
+    return CContact(raw.dist2, n);
+}
+
+}  // namespace
+
+CContact distancePointPoint(const CVertex& p, const CVertex& q) { return finish(rawPointPoint(p, q)); }
+
+CContact distancePointLine(const CVertex& p, const CSegment& line) { return finish(rawPointLine(p, line)); }
+
+CContact distancePointSegment(const CVertex& p, const CSegment& s) { return finish(rawPointSegment(p, s)); }
 
 bool segmentsCross(const CSegment& s1, const CSegment& s2)
 {
@@ -51,11 +71,13 @@ CContact distanceSegmentSegment(const CSegment& s1, const CSegment& s2)
 {
     if (segmentsCross(s1, s2))
         return CContact(0, CVertex());
-    CContact r1 = distancePointSegment(s2.a, s1);
-    r1.normal = -r1.normal;
-    CContact r2 = distancePointSegment(s2.b, s1);
-    r2.normal = -r2.normal;
-    const CContact r3 = distancePointSegment(s1.a, s2);
-    const CContact r4 = distancePointSegment(s1.b, s2);
-    return nearestContact(nearestContact(r1, r2), nearestContact(r3, r4));
+    // The ends of s2 against s1 point from s1 towards s2: turned round, all
+    // four point from s2 towards s1.
+    CRawContact r1 = rawPointSegment(s2.a, s1);
+    r1.away = -r1.away;
+    CRawContact r2 = rawPointSegment(s2.b, s1);
+    r2.away = -r2.away;
+    const CRawContact r3 = rawPointSegment(s1.a, s2);
+    const CRawContact r4 = rawPointSegment(s1.b, s2);
+    return finish(nearestRaw(nearestRaw(r1, r2), nearestRaw(r3, r4)));
 }

@@ -151,6 +151,7 @@ TEST_F(LevelcheckTest, BrokenLevelsFailWithTheirMessage)
          }, "error: m_Fences[0]: bound to m_Triggers[4], a timer whose onTime is 0"},
         {"monster_outside", [](CLevel& l) { l.m_MonstersStart.assign(1, at(3, 0)); },
          "error: m_MonstersStart[0] (3, 0): outside the arena (scene size 2.5)"},
+        {"huge_arena", [](CLevel& l) { l.m_dSceneSize = 50; }, "error: m_dSceneSize 50: larger than the checker"},
         {"player_in_border", [](CLevel& l) { l.m_PlayerStart = at(0, -2.4); },
          "error: m_PlayerStart (0, -2.4): inside border[1]"},
         // Held in by secret walls inside a pen whose door is too narrow for a

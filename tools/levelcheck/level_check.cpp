@@ -275,6 +275,12 @@ std::vector<CFinding> CChecker::run()
         error(format("m_dSceneSize %g: the arena needs a positive size", s));
         return m_Findings;
     }
+    if (s > MAX_SCENE_SIZE) {
+        // The grid of the reachability test would grow too coarse to follow
+        // the passages.
+        error(format("m_dSceneSize %g: larger than the checker handles (at most %g)", s, MAX_SCENE_SIZE));
+        return m_Findings;
+    }
     if (!coordinatesFinite())
         return m_Findings;
     m_bPlayerOk = checkStart("m_PlayerStart", m_Level.m_PlayerStart, HERO_RADIUS, HERO_WALLS);

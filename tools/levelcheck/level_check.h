@@ -23,6 +23,9 @@ const double MONSTER_RADIUS = 0.2;
 const double WALL_MARGIN = 0.02;
 // Grid step of the reachability test.
 const double REACH_STEP = 0.02;
+// Arenas up to this half-size are checked with a grid of at most 2001 points
+// a side.
+const double MAX_SCENE_SIZE = 20;
 // Monsters starting nearer than this to the hero leave the player no time.
 const double MONSTER_SAFE_DISTANCE = 1.5;
 

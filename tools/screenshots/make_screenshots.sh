@@ -7,10 +7,14 @@ build=${1:?usage: make_screenshots.sh BUILD_DIR}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(mktemp -d)
 cmake --build "$build" --target screenshots game_textures game_sounds -j8 >/dev/null
-(cd "$build/game" && ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 "$build/tools/screenshots/screenshots" \
-    -size 1024 768 "$out" empty showcase)
+shots="$build/tools/screenshots/screenshots"
+# The built-in level has no balls: in play it would show its end message.
+(cd "$build/game" && export ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 &&
+    "$shots" -arena -size 1024 768 "$out" empty &&
+    "$shots" -size 1024 768 -camera 0.45 0.9 4.2 "$out" showcase)
 for f in "$out"/arena_*.tga; do
-    convert "$f" "$root/docs/$(basename "$f" .tga).png"
+    # The TGA rows run bottom-up; -auto-orient turns them the right way round.
+    convert "$f" -auto-orient "$root/docs/$(basename "$f" .tga).png"
 done
 rm -rf "$out"
 ls -l "$root"/docs/arena_*.png

@@ -1,8 +1,9 @@
 // Renders levels as the game shows them in play and writes each frame as a
 // TGA image, for the documentation:
-//   screenshots [-plain] [-size W H] [-camera yaw pitch distance] OUTDIR LEVEL...
+//   screenshots [-plain] [-arena] [-size W H] [-camera yaw pitch distance] OUTDIR LEVEL...
 // LEVEL is "empty" (the built-in level), "showcase" (every kind of element)
-// or the name of a file under ./levels/. Run it in the game directory.
+// or the name of a file under ./levels/. -arena leaves out the HUD (a level
+// without balls would show its end message). Run it in the game directory.
 
 #include <SDL/SDL.h>
 
@@ -26,6 +27,7 @@ namespace {
 
 struct CSettings {
     bool plain = false;
+    bool arenaOnly = false;
     int width = 1024, height = 768;
     bool camera = false;
     double yaw = 0, pitch = 1.0471975511966667, distance = 3;
@@ -39,6 +41,8 @@ bool parse(int argc, char** argv, CSettings& s)
         const std::string a = argv[i];
         if (a == "-plain") {
             s.plain = true;
+        } else if (a == "-arena") {
+            s.arenaOnly = true;
         } else if (a == "-size" && i + 2 < argc) {
             s.width = std::atoi(argv[++i]);
             s.height = std::atoi(argv[++i]);
@@ -118,7 +122,20 @@ void shoot(CGame& game, const CSettings& s, const std::string& name)
         game.m_dCameraDistance = s.distance;
     }
     game.m_CameraTarget = game.m_pHero->m_Pos;
-    game.draw();
+    if (s.arenaOnly) {
+        game.setSceneLights();
+        game.updateCamera();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        game.setProjection();
+        game.applyCameraView();
+        game.drawScene(false);
+        game.drawLevelFloor();
+        if (game.m_Level.m_bAutoBorders)
+            game.drawCornerTowersLit();
+        game.drawMonsterCompass();
+    } else {
+        game.draw();
+    }
     const std::string file = s.outDir + "/arena_" + name + ".tga";
     glReadBuffer(GL_BACK);
     CTexture* image = gltexTextureFromScreen(GL_RGB);
@@ -135,7 +152,7 @@ int main(int argc, char** argv)
     CSettings settings;
     if (!parse(argc, argv, settings)) {
         std::fprintf(stderr,
-                     "usage: screenshots [-plain] [-size W H] [-camera yaw pitch distance] OUTDIR LEVEL...\n");
+                     "usage: screenshots [-plain] [-arena] [-size W H] [-camera yaw pitch distance] OUTDIR LEVEL...\n");
         return 2;
     }
     try {
