@@ -22,11 +22,18 @@ CTempDir::CTempDir(bool withGameData)
     m_Path = made;
     if (withGameData) {
         // The test programs run with the game directory as working directory.
-        for (const char* d : {"texs", "sounds", "levels"}) {
+        for (const char* d : {"texs", "sounds"}) {
             const fs::path src = fs::path(m_OldCwd) / d;
             if (fs::exists(src))
                 fs::create_directory_symlink(src, fs::path(m_Path) / d);
         }
+        // The levels folder is the test's own (tests write levels into it);
+        // the shipped levels are linked one by one.
+        const fs::path levels = fs::path(m_OldCwd) / "levels";
+        fs::create_directory(fs::path(m_Path) / "levels");
+        if (fs::is_directory(levels))
+            for (const fs::directory_entry& e : fs::directory_iterator(levels))
+                fs::create_symlink(e.path(), fs::path(m_Path) / "levels" / e.path().filename());
     }
     fs::current_path(m_Path);
 }

@@ -5,7 +5,8 @@
 
 // A fresh directory under the system's temporary folder, made the working
 // directory for the test's life and removed afterwards. withGameData links
-// the game directory's texs/, sounds/ and levels/ into it.
+// the game directory's texs/ and sounds/ into it, and makes a levels/ folder
+// of its own holding links to the shipped levels.
 class CTempDir {
 public:
     explicit CTempDir(bool withGameData = false);
