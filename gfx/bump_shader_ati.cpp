@@ -17,6 +17,11 @@ namespace {
 // taken into eye space by the camera matrix (program matrix 0), then both
 // vectors go back to object space and onto the mesh's frame. H is left
 // unnormalised: the cube map at unit 2 normalises it per pixel.
+// The light's colours travel with the vertices too (diffuse and constant
+// alpha as the primary colour, ambient as the secondary colour, specular as
+// texture coordinate set 4): drivers do not reliably pick up a change of the
+// fragment shader's own constants between draws, and the game changes the
+// colours for every light pass.
 const char* const VERTEX_PROGRAM =
     "!!ARBvp1.0\n"
     "OPTION ARB_position_invariant;\n"
@@ -31,6 +36,9 @@ const char* const VERTEX_PROGRAM =
     "PARAM tex[4] = { state.matrix.texture[0] };\n"
     "PARAM light = program.local[30];\n"
     "PARAM half = program.local[40];\n"
+    "PARAM diffuse = program.local[41];\n"
+    "PARAM ambient = program.local[42];\n"
+    "PARAM specular = program.local[43];\n"
     "TEMP eyePos, lightEye, lv, ev, lo, eo, lt, et, len;\n"
     "DP4 eyePos.x, mv[0], iPos;\n"
     "DP4 eyePos.y, mv[1], iPos;\n"
@@ -71,6 +79,9 @@ const char* const VERTEX_PROGRAM =
     "DP4 lo.w, tex[3], iTex;\n"
     "MOV result.texcoord[1], lo;\n"
     "MOV result.texcoord[3], lo;\n"
+    "MOV result.color, diffuse;\n"
+    "MOV result.color.secondary, ambient;\n"
+    "MOV result.texcoord[4], specular;\n"
     "END\n";
 
 const GLuint EXPAND = GL_2X_BIT_ATI | GL_BIAS_BIT_ATI;
@@ -172,40 +183,34 @@ void CBumpShaderAmbientATI::buildFragmentShader()
     glBindFragmentShaderATI(m_iFragmentShader);
     glBeginFragmentShaderATI();
 
-    // Pass 1: the diffuse and ambient colour, C.rgb * (ambient + diffuse * N.L).
+    // Pass 1: N.L from the light vector's cube map and the normal map.
     glSampleMapATI(GL_REG_0_ATI, GL_TEXTURE0_ARB, GL_SWIZZLE_STR_ATI);
     glSampleMapATI(GL_REG_1_ATI, GL_TEXTURE1_ARB, GL_SWIZZLE_STR_ATI);
-    glSampleMapATI(GL_REG_3_ATI, GL_TEXTURE3_ARB, GL_SWIZZLE_STR_ATI);
     glColorFragmentOp2ATI(GL_DOT3_ATI, GL_REG_2_ATI, GL_NONE, GL_NONE, GL_REG_0_ATI, GL_NONE, EXPAND, GL_REG_1_ATI,
                           GL_NONE, EXPAND);
-    glColorFragmentOp2ATI(GL_MUL_ATI, GL_REG_2_ATI, GL_NONE, GL_NONE, GL_REG_2_ATI, GL_NONE, GL_NONE, GL_CON_0_ATI,
-                          GL_NONE, GL_NONE);
-    glColorFragmentOp2ATI(GL_ADD_ATI, GL_REG_0_ATI, GL_NONE, GL_NONE, GL_REG_2_ATI, GL_NONE, GL_NONE, GL_CON_1_ATI,
-                          GL_NONE, GL_NONE);
+
+    // Pass 2 (the colour interpolators exist only here):
+    // C.rgb * (ambient + diffuse * N.L) + specular * gloss * (N.H)^8.
+    glPassTexCoordATI(GL_REG_1_ATI, GL_REG_1_ATI, GL_SWIZZLE_STR_ATI);
+    glPassTexCoordATI(GL_REG_2_ATI, GL_REG_2_ATI, GL_SWIZZLE_STR_ATI);
+    glSampleMapATI(GL_REG_3_ATI, GL_TEXTURE3_ARB, GL_SWIZZLE_STR_ATI);
+    glSampleMapATI(GL_REG_4_ATI, GL_TEXTURE2_ARB, GL_SWIZZLE_STR_ATI);
+    glPassTexCoordATI(GL_REG_5_ATI, GL_TEXTURE4_ARB, GL_SWIZZLE_STR_ATI);
+    glColorFragmentOp3ATI(GL_MAD_ATI, GL_REG_0_ATI, GL_NONE, GL_NONE, GL_REG_2_ATI, GL_NONE, GL_NONE,
+                          GL_PRIMARY_COLOR_ARB, GL_NONE, GL_NONE, GL_SECONDARY_INTERPOLATOR_ATI, GL_NONE, GL_NONE);
     glColorFragmentOp2ATI(GL_MUL_ATI, GL_REG_0_ATI, GL_NONE, GL_NONE, GL_REG_0_ATI, GL_NONE, GL_NONE, GL_REG_3_ATI,
                           GL_NONE, GL_NONE);
-
-    // Pass 2: add specular * gloss * (N.H)^8 and choose the alpha source.
-    glPassTexCoordATI(GL_REG_0_ATI, GL_REG_0_ATI, GL_SWIZZLE_STR_ATI);
-    glPassTexCoordATI(GL_REG_1_ATI, GL_REG_1_ATI, GL_SWIZZLE_STR_ATI);
-    glSampleMapATI(GL_REG_2_ATI, GL_TEXTURE2_ARB, GL_SWIZZLE_STR_ATI);
-    glSampleMapATI(GL_REG_3_ATI, GL_TEXTURE3_ARB, GL_SWIZZLE_STR_ATI);
-    glColorFragmentOp2ATI(GL_DOT3_ATI, GL_REG_4_ATI, GL_NONE, GL_NONE, GL_REG_1_ATI, GL_NONE, EXPAND, GL_REG_2_ATI,
+    glColorFragmentOp2ATI(GL_DOT3_ATI, GL_REG_2_ATI, GL_NONE, GL_NONE, GL_REG_1_ATI, GL_NONE, EXPAND, GL_REG_4_ATI,
                           GL_NONE, EXPAND);
-    glColorFragmentOp2ATI(GL_MUL_ATI, GL_REG_5_ATI, GL_NONE, GL_NONE, GL_REG_4_ATI, GL_NONE, GL_NONE, GL_REG_4_ATI,
-                          GL_NONE, GL_NONE);
-    glColorFragmentOp2ATI(GL_MUL_ATI, GL_REG_5_ATI, GL_NONE, GL_NONE, GL_REG_5_ATI, GL_NONE, GL_NONE, GL_REG_5_ATI,
-                          GL_NONE, GL_NONE);
-    glColorFragmentOp2ATI(GL_MUL_ATI, GL_REG_5_ATI, GL_NONE, GL_NONE, GL_REG_5_ATI, GL_NONE, GL_NONE, GL_REG_5_ATI,
-                          GL_NONE, GL_NONE);
-    glColorFragmentOp2ATI(GL_MUL_ATI, GL_REG_5_ATI, GL_NONE, GL_NONE, GL_REG_5_ATI, GL_NONE, GL_NONE, GL_REG_3_ATI,
+    for (int square = 0; square < 3; ++square)
+        glColorFragmentOp2ATI(GL_MUL_ATI, GL_REG_2_ATI, GL_NONE, GL_NONE, GL_REG_2_ATI, GL_NONE, GL_NONE,
+                              GL_REG_2_ATI, GL_NONE, GL_NONE);
+    glColorFragmentOp2ATI(GL_MUL_ATI, GL_REG_2_ATI, GL_NONE, GL_NONE, GL_REG_2_ATI, GL_NONE, GL_NONE, GL_REG_3_ATI,
                           GL_ALPHA, GL_NONE);
-    glColorFragmentOp2ATI(GL_MUL_ATI, GL_REG_5_ATI, GL_NONE, GL_NONE, GL_REG_5_ATI, GL_NONE, GL_NONE, GL_CON_2_ATI,
+    glColorFragmentOp3ATI(GL_MAD_ATI, GL_REG_0_ATI, GL_NONE, GL_NONE, GL_REG_2_ATI, GL_NONE, GL_NONE, GL_REG_5_ATI,
+                          GL_NONE, GL_NONE, GL_REG_0_ATI, GL_NONE, GL_NONE);
+    glAlphaFragmentOp1ATI(GL_MOV_ATI, GL_REG_0_ATI, GL_NONE, m_bTextureAlpha ? GL_REG_3_ATI : GL_PRIMARY_COLOR_ARB,
                           GL_NONE, GL_NONE);
-    glColorFragmentOp2ATI(GL_ADD_ATI, GL_REG_0_ATI, GL_NONE, GL_NONE, GL_REG_0_ATI, GL_NONE, GL_NONE, GL_REG_5_ATI,
-                          GL_NONE, GL_NONE);
-    glAlphaFragmentOp1ATI(GL_MOV_ATI, GL_REG_0_ATI, GL_NONE, m_bTextureAlpha ? GL_REG_3_ATI : GL_CON_0_ATI, GL_NONE,
-                          GL_NONE);
 
     glEndFragmentShaderATI();
 }
@@ -228,12 +233,9 @@ void CBumpShaderAmbientATI::begin()
 
     bindBumpTextureUnits(m_iCubeMap, m_iNormalMap, m_iColourMap);
 
-    const GLfloat diffuse[4] = {float(m_Diffuse.x), float(m_Diffuse.y), float(m_Diffuse.z), float(m_dConstantAlpha)};
-    const GLfloat ambient[4] = {float(m_Ambient.x), float(m_Ambient.y), float(m_Ambient.z), 1.0f};
-    const GLfloat specular[4] = {float(m_Specular.x), float(m_Specular.y), float(m_Specular.z), 1.0f};
-    glSetFragmentShaderConstantATI(GL_CON_0_ATI, diffuse);
-    glSetFragmentShaderConstantATI(GL_CON_1_ATI, ambient);
-    glSetFragmentShaderConstantATI(GL_CON_2_ATI, specular);
+    glProgramLocalParameter4dARB(GL_VERTEX_PROGRAM_ARB, 41, m_Diffuse.x, m_Diffuse.y, m_Diffuse.z, m_dConstantAlpha);
+    glProgramLocalParameter4dARB(GL_VERTEX_PROGRAM_ARB, 42, m_Ambient.x, m_Ambient.y, m_Ambient.z, 1.0);
+    glProgramLocalParameter4dARB(GL_VERTEX_PROGRAM_ARB, 43, m_Specular.x, m_Specular.y, m_Specular.z, 1.0);
     if (glGetError() != GL_NO_ERROR) {
         glPopAttrib();
         glActiveTextureARB(GL_TEXTURE0_ARB);

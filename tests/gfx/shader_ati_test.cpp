@@ -76,6 +76,38 @@ TEST_F(ShaderATITest, LightsAFlatNormalMapByTheSignedDiffuseAmbientAndSpecularTe
     }
 }
 
+TEST_F(ShaderATITest, OneShaderFollowsItsColoursFromDrawToDraw)
+{
+    // The game draws one shader once per light, with that light's colours.
+    const unsigned int normalMap = shader_scene::flatNormalMap();
+    const unsigned int colour = shader_scene::solidTexture(4, 200, 200, 200, 255);
+    CBumpShaderAmbientATI shader(colour, normalMap);
+    shader.init();
+    shader.setLightPosition(CVertex(0, 0, 9));
+    const CLightCase draws[] = {
+        {"bright", CVertex(0, 0, 9), 1.0, 0.0, 0.0, 200, 255},
+        {"ambient only", CVertex(0, 0, 9), 0.0, 0.3, 0.0, 200, 255},
+        {"half diffuse and specular", CVertex(0, 0, 9), 0.5, 0.0, 0.2, 200, 255},
+        {"dark", CVertex(0, 0, 9), 0.0, 0.0, 0.0, 200, 255},
+        {"bright again", CVertex(0, 0, 9), 1.0, 0.0, 0.0, 200, 255},
+    };
+    for (const CLightCase& c : draws) {
+        SCOPED_TRACE(c.name);
+        shader.setDiffuse(CVertex(c.nDotL, c.nDotL, c.nDotL));
+        shader.setAmbient(CVertex(c.ambient, c.ambient, c.ambient));
+        shader.setSpecular(CVertex(c.specular, c.specular, c.specular));
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        shader.begin();
+        shader.setPass(0);
+        shader_scene::drawQuad();
+        shader.end();
+        const double C = c.colour / 255.0;
+        const double expected = std::clamp(C * (c.ambient + c.nDotL) + c.specular, 0.0, 1.0) * 255.0;
+        EXPECT_NEAR(expected, m_Window.readPixel(32, 32)[0], 8.0);
+    }
+    glDeleteTextures(1, &colour);
+}
+
 TEST_F(ShaderATITest, DiffuseColourTintsTheLitSurface)
 {
     const unsigned int colour = shader_scene::solidTexture(4, 255, 255, 255, 255);
