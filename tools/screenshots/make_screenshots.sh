@@ -3,7 +3,7 @@
 # ATI bump path. Needs a display (DISPLAY, e.g. Xvfb) and ImageMagick.
 #   tools/screenshots/make_screenshots.sh BUILD_DIR
 set -e
-build=${1:?usage: make_screenshots.sh BUILD_DIR}
+build=$(cd "${1:?usage: make_screenshots.sh BUILD_DIR}" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(mktemp -d)
 cmake --build "$build" --target screenshots game_textures game_sounds -j8 >/dev/null

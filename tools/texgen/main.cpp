@@ -70,22 +70,35 @@ int main(int argc, char** argv)
     if (fontFile.empty())
         fontFile = findFont();
 
+    // The game lights its surfaces with up to three additive passes plus an
+    // ambient term: colour maps that are lit are made darker by this much so
+    // that the sum stays below white and the relief keeps its contrast.
+    const auto lit = [](CImage (*make)(), float exposure) {
+        return [make, exposure] {
+            CImage image = make();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    image.at(x, y) = image.at(x, y) * exposure;
+            return image;
+        };
+    };
+
     // This list is repeated as the build's OUTPUT list in CMakeLists.txt.
     const std::vector<COutput> outputs = {
-        {"sol.tga", makeFloor},
+        {"sol.tga", lit(makeFloor, 0.8f)},
         {"sol_alpha.tga", makeFloorAlpha},
-        {"pillar_big.tga", makePillarBig},
-        {"pillar.tga", makePillar},
-        {"fence.tga", makeFence},
+        {"pillar_big.tga", lit(makePillarBig, 0.7f)},
+        {"pillar.tga", lit(makePillar, 0.7f)},
+        {"fence.tga", lit(makeFence, 0.7f)},
         {"mireloft_relief.tga", makeLogo},
         {"mireloft_relief_alpha.tga", makeLogoAlpha},
-        {"hero.tga", makeHero},
+        {"hero.tga", lit(makeHero, 0.75f)},
         {"hero_alpha.tga", makeHeroAlpha},
-        {"ball.tga", makeBall},
+        {"ball.tga", lit(makeBall, 0.75f)},
         {"ball_alpha.tga", makeBallAlpha},
-        {"monster.tga", makeMonster},
+        {"monster.tga", lit(makeMonster, 0.8f)},
         {"monster_alpha.tga", makeMonsterAlpha},
-        {"monster_cover.tga", makeMonsterCover},
+        {"monster_cover.tga", lit(makeMonsterCover, 0.8f)},
         {"monster_cover_alpha.tga", makeMonsterCoverAlpha},
         {"cV.tga", [] { return makeLetterColour('V'); }},
         {"cO.tga", [] { return makeLetterColour('O'); }},

@@ -48,14 +48,16 @@ CFloorSample sampleFloor(int x, int y)
 
     const CRgb steel = mix(CRgb(0.34f, 0.39f, 0.47f), CRgb(0.41f, 0.41f, 0.44f), tint);
     float height = 0.45f + 0.55f * bevel;
-    height *= 0.86f + 0.22f * brush;
+    // The brushing stays faint in the relief: the bump shader turns every
+    // brightness step into a slope that catches the highlights.
+    height *= 0.96f + 0.06f * brush;
     height *= 0.9f + 0.2f * stain;
     height *= 1.0f - 0.35f * inset;
     height += 0.35f * rivet;
 
     CFloorSample s;
     s.m_Colour = mix(steel * height, CRgb(0.05f, 0.05f, 0.07f), groove);
-    s.m_dGloss = 0.58f + 0.22f * brush + 0.1f * (stain - 0.5f);
+    s.m_dGloss = 0.42f + 0.12f * brush + 0.1f * (stain - 0.5f);
     s.m_dGloss *= 1.0f - 0.3f * inset;
     s.m_dGloss = s.m_dGloss * (1.0f - groove) + 0.22f * groove;
     s.m_dGloss = std::max(s.m_dGloss, 0.8f * rivet);
