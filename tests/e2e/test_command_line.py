@@ -64,6 +64,19 @@ class StartingCommandLines(unittest.TestCase):
         self.assertIn("-client <hostname> <port>\n", err)
 
 
+class UncaughtError(unittest.TestCase):
+    def test_an_error_during_start_up_shows_its_box_and_main_returns_zero(self):
+        with Game(["-play", "missing.vorbix"]) as game:
+            box = game.find_window("Error", timeout=60)
+            self.assertIsNotNone(box, game.stderr())
+            self.assertIn("Error: Recorder: cannot open file missing.vorbix !\n", game.stderr())
+            self.assertIsNone(game.proc.poll(), "the program waits for the box")
+            game.key(box, "Return")
+            self.assertEqual(game.wait_exit(30), 0, game.stderr())
+            import os
+            self.assertFalse(os.path.exists(os.path.join(game.workdir, "vorbix.save")), "no save on this path")
+
+
 class DesktopDepth(unittest.TestCase):
     def test_16_bit_desktop_stops_with_message_box(self):
         with Game(["-full"], depth=16) as game:
