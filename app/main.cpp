@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/main_loop.h"
+#include "app/video_setup.h"
 #include "app/frame_clock.h"
 #include "app/game.h"
 #include "gfx/gl.h"
@@ -34,27 +35,6 @@ void requireDesktopColourDepth(const SDL_VideoInfo* info)
                    "Vorbix requires 32 bits color mode. Please change the color mode of your desktop.\n"
                    "Right mouse click => Properties => Parameters => 32 bits");
     std::exit(-1);
-}
-
-void requestGLAttributes()
-{
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BUFFER_SIZE, 32);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-}
-
-void setInitialGLState()
-{
-    glClearColor(0, 0, 0, 0);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_NORMALIZE);
 }
 
 void printBanner()

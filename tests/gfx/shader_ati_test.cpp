@@ -35,8 +35,8 @@ struct CLightCase {
 double expectedLevel(const CLightCase& c)
 {
     const double C = c.colour / 255.0;
-    const double spec = c.nDotL > 0 ? c.specular * (c.gloss / 255.0) : 0.0;
-    return std::clamp(C * (c.ambient + c.nDotL) + spec, 0.0, 1.0) * 255.0;
+    const double highlight = c.nDotL > 0 ? c.specular * (c.gloss / 255.0) : 0.0;
+    return std::clamp(C * (c.ambient + c.nDotL) + highlight, 0.0, 1.0) * 255.0;
 }
 
 TEST_F(ShaderATITest, LightsAFlatNormalMapByTheSignedDiffuseAmbientAndSpecularTerms)

@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include "app/video_setup.h"
 #include "gfx/gl.h"
 #include "gfx/gl_caps.h"
 
@@ -10,23 +11,12 @@ CTestWindow::CTestWindow(int width, int height) : m_iWidth(width), m_iHeight(hei
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         ADD_FAILURE() << "SDL_Init: " << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BUFFER_SIZE, 32);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    requestGLAttributes();
     if (!SDL_SetVideoMode(width, height, 32, SDL_OPENGL))
         ADD_FAILURE() << "SDL_SetVideoMode: " << SDL_GetError();
     glewInit();
     initGLCaps();
-    glClearColor(0, 0, 0, 0);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_NORMALIZE);
+    setInitialGLState();
     glViewport(0, 0, width, height);
     glReadBuffer(GL_BACK);
 }

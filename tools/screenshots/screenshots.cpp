@@ -15,6 +15,7 @@
 
 #include "app/frame_clock.h"
 #include "app/game.h"
+#include "app/video_setup.h"
 #include "entities/hero.h"
 #include "gfx/gl.h"
 #include "gfx/gl_caps.h"
@@ -65,23 +66,12 @@ void openWindow(const CSettings& s)
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw CException("SDL_Init: %s", SDL_GetError());
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BUFFER_SIZE, 32);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    requestGLAttributes();
     if (!SDL_SetVideoMode(s.width, s.height, 32, SDL_OPENGL))
         throw CException("SDL_SetVideoMode: %s", SDL_GetError());
     glewInit();
     initGLCaps();
-    glClearColor(0, 0, 0, 0);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_NORMALIZE);
+    setInitialGLState();
     glViewport(0, 0, s.width, s.height);
 
     // The documented look is the bump-mapped one; the plain path on request.
