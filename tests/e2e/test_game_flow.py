@@ -30,7 +30,7 @@ class LostAttempt(unittest.TestCase):
             # The intro lasts 12 s; Space on the title starts the countdown.
             game.key(window, "space")
             self.assertNotIn("Recorder: start recording !", game.stderr(), "Space does nothing in the intro")
-            time.sleep(13)
+            time.sleep(14.5)  # the intro lasts 12 s from start-up
             game.key(window, "space")
             self.assertTrue(game.wait_for_output("Recorder: start recording !\n", 20), game.stderr())
             self.assertTrue(game.wait_for_output("Dead flash !!\n", 20), game.stderr())
@@ -75,7 +75,7 @@ class ProgressionWraps(unittest.TestCase):
             window = game.find_window(timeout=60)
             self.assertIsNotNone(window, game.stderr())
             self.assertTrue(game.wait_for_output("Restarting level 'level4'\n", 60), game.stderr())
-            time.sleep(13)
+            time.sleep(14.5)  # the intro lasts 12 s from start-up
             game.key(window, "space")   # title -> countdown
             self.assertTrue(game.wait_for_output("Recorder: memory used ", 20), game.stderr())
             game.key(window, "space")   # "Well done !" -> statistics
