@@ -1,9 +1,14 @@
-// The game's network messages. The transport is not part of this build yet:
-// without an active network none of these is ever called.
+// The game's network messages and its ghost factory. Without an active
+// network (the transport is not part of this build yet) none of these is
+// ever called by the network layer.
 
 #include <cstdio>
 
 #include "app/game.h"
+#include "entities/ball.h"
+#include "entities/ghost_hero.h"
+#include "entities/ghost_monster.h"
+#include "entities/player_colour.h"
 
 void CGame::onServerMessage(const CNetMessage& message) { INetworkGame::onServerMessage(message); }
 
@@ -17,9 +22,30 @@ void CGame::onClientDisconnection(int id)
     INetworkGame::onClientDisconnection(id);
 }
 
-IGhost* CGame::createGhost(int owner, int type, int /*id*/, const void* /*data*/, int /*size*/)
+IGhost* CGame::createGhost(int owner, int type, int id, const void* data, int size)
 {
     std::fprintf(stderr, "Building ghost, type %d client id = %d\n", type, owner);
-    std::fprintf(stderr, "Unknown ghost type !\n");
-    return nullptr;
+    switch (type) {
+    case 1: {
+        CGhostHero* hero = new CGhostHero(this, type, id, data, size);
+        hero->m_Colour = playerColour(owner);
+        // A newer replica of the same player replaces the old one.
+        m_GhostHeroes[owner] = hero;
+        return hero;
+    }
+    case 2: {
+        CGhostMonster* monster = new CGhostMonster(this, type, id, data, size);
+        monster->m_Colour = playerColour(owner);
+        m_GhostMonsters[owner] = monster;
+        return monster;
+    }
+    case 3: {
+        CBall* ball = new CBall(m_pHero, this, &m_Balls, type, id, data, size);
+        m_Balls.push_back(ball);
+        return ball;
+    }
+    default:
+        std::fprintf(stderr, "Unknown ghost type !\n");
+        return nullptr;
+    }
 }
