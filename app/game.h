@@ -92,6 +92,7 @@ public:
     void writePendingScreenshots();
     void onGameKey(int key);
     void enterEditor();
+    void editorKey(int key);
 
     // --- level flow and progress (game_flow.cpp) ---
     void loadLevel(const char* name, bool custom);

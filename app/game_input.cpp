@@ -78,6 +78,7 @@ void CGame::onKeyDown(int key, int modifiers)
         break;
     }
     case GAME_STATE_EDITOR:
+        editorKey(key);
         break;
     default:
         onGameKey(key);
@@ -130,6 +131,17 @@ void CGame::enterEditor()
     m_Editor.mode = 0;
     m_iState = GAME_STATE_EDITOR;
     std::snprintf(m_szText, sizeof(m_szText), "%s", m_LevelName.c_str());
+}
+
+// The editor's keys. Tab leaves it for a test run of the edited level.
+void CGame::editorKey(int key)
+{
+    if (key == GAME_KEY_TAB) {
+        restartLevel();
+        m_dFlashLevel = 0.6;
+        m_iStateTicks = ticks::now();
+        m_iState = GAME_STATE_COUNTDOWN;
+    }
 }
 
 void CGame::onKeyUp(int key)

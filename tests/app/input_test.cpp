@@ -185,3 +185,21 @@ TEST_F(InputTest, ZoomKeysMoveTheCameraPerStepButNotWhileTyping)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputTest, TabEntersTheEditorAndTabLeavesItForACountdown)
+{
+    fixture->press(SDLK_TAB);
+    fixture->frame(30);
+    EXPECT_EQ(game().m_iState, GAME_STATE_EDITOR);
+    EXPECT_STREQ(game().m_szText, "empty") << "the level name, for the editor's prompts";
+    ticks::advance(100);
+    fixture->press(SDLK_TAB);
+    pumpEvents();
+    EXPECT_EQ(game().m_iState, GAME_STATE_COUNTDOWN);
+    EXPECT_EQ(game().m_iStateTicks, ticks::now());
+    EXPECT_EQ(game().m_dFlashLevel, 0.6);
+}
+
+}  // namespace
