@@ -9,7 +9,7 @@ packages=(
   libopenal-dev libalut-dev libxml2-dev libjpeg-dev libx11-dev
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils python3 imagemagick
+  xvfb xauth xdotool x11-utils python3
 )
 
 missing=()
