@@ -9,6 +9,7 @@
 #include "entities/monster.h"
 #include "gfx/font.h"
 #include "gfx/gl.h"
+#include "gfx/overlay.h"
 #include "gfx/gl_caps.h"
 #include "gfx/shader.h"
 #include "gfx/surface_frame.h"
@@ -262,19 +263,8 @@ void CGame::setSceneLights()
 
 void CGame::drawMonsterCompass()
 {
-    glPushAttrib(GL_ENABLE_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 1, 1, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_CULL_FACE);
+    // The HUD's 0..1 space; the line width and point size stay set afterwards.
+    beginOverlay();
     const double aspect = m_iScreenHeight > 0 ? double(m_iScreenWidth) / m_iScreenHeight : 1.0;
     glTranslated(0.4 * aspect, 0.1, 0);
     glEnable(GL_BLEND);
@@ -311,10 +301,5 @@ void CGame::drawMonsterCompass()
         }
         glEnd();
     }
-
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
+    endOverlay();
 }

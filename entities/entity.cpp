@@ -254,3 +254,13 @@ void CEntity::drawShaded(const CSphereMesh& mesh, IShader* shader) const
     glPopMatrix();
     glPopAttrib();
 }
+
+void CEntity::bounceOff(CVertex push, double strength)
+{
+    m_Pos -= m_Move;
+    m_Move = CVertex();
+    if (push.length() > VERTEX_EPSILON) {
+        push.normalize();
+        m_Force += push * strength;
+    }
+}

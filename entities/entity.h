@@ -64,6 +64,10 @@ public:
     int m_iCollideSound;
 
 protected:
+    // After touching other spheres: the last sub-step's move is undone and
+    // the summed push (when it has a direction) acts in the next physics step.
+    void bounceOff(CVertex push, double strength);
+
     // The common drawing shape: translate, rotate, one mesh per shader pass.
     void drawShaded(const CSphereMesh& mesh, IShader* shader) const;
 

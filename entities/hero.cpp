@@ -265,14 +265,8 @@ void CHero::update()
         }
     }
 
-    if (touched) {
-        m_Pos -= m_Move;
-        m_Move = CVertex();
-        if (push.length() > VERTEX_EPSILON) {
-            push.normalize();
-            m_Force += push * strength;
-        }
-    }
+    if (touched)
+        bounceOff(push, strength);
 
     CSound* sound = CSound::get();
     sound->setPosition(m_iVoiceSource, m_Pos);

@@ -152,16 +152,10 @@ void CMonster::update()
         }
     }
 
-    if (touched) {
-        m_Pos -= m_Move;
-        m_Move = CVertex();
-        if (push.length() > VERTEX_EPSILON) {
-            push.normalize();
-            m_Force += push * strength;
-        }
-    } else {
+    if (touched)
+        bounceOff(push, strength);
+    else
         m_Force += attraction;
-    }
 
     CEntity::update();
     m_Pos.z = m_dRadius;

@@ -258,16 +258,7 @@ void CBumpShaderAmbientATI::end()
 
 void CBumpShaderAmbientATI::setTextures(unsigned int colourTexture, unsigned int normalMap)
 {
-    // Handing the shader its own generated map back makes it the caller's
-    // instead of leaving the shader bound to a deleted texture.
-    if (m_bOwnsNormalMap) {
-        if (normalMap != m_iNormalMap)
-            glDeleteTextures(1, &m_iNormalMap);
-        m_bOwnsNormalMap = false;
-    }
-    m_iColourMap = colourTexture;
-    m_iNormalMap = normalMap;
-    setNormalMapFilters(m_iNormalMap);
+    replaceBumpTextures(m_iColourMap, m_iNormalMap, m_bOwnsNormalMap, colourTexture, normalMap);
 }
 
 void CBumpShaderAmbientATI::setConstantAlpha(double alpha)

@@ -45,3 +45,16 @@ void bindBumpTextureUnits(unsigned int cubeMap, unsigned int normalMap, unsigned
     glDisable(GL_TEXTURE_CUBE_MAP);
     glEnable(GL_TEXTURE_2D);
 }
+
+void replaceBumpTextures(unsigned int& colourMap, unsigned int& normalMap, bool& ownsNormalMap,
+                         unsigned int newColourMap, unsigned int newNormalMap)
+{
+    if (ownsNormalMap) {
+        if (newNormalMap != normalMap)
+            glDeleteTextures(1, &normalMap);
+        ownsNormalMap = false;
+    }
+    colourMap = newColourMap;
+    normalMap = newNormalMap;
+    setNormalMapFilters(normalMap);
+}

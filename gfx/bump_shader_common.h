@@ -18,4 +18,10 @@ const char* glErrorText(unsigned int error);
 // at H, colour texture) and leaves unit 3 active.
 void bindBumpTextureUnits(unsigned int cubeMap, unsigned int normalMap, unsigned int colourMap);
 
+// setTextures of both classes: the caller's textures replace the shader's;
+// a normal map the shader made is deleted, unless the caller hands that very
+// map back, which then becomes the caller's.
+void replaceBumpTextures(unsigned int& colourMap, unsigned int& normalMap, bool& ownsNormalMap,
+                         unsigned int newColourMap, unsigned int newNormalMap);
+
 #endif
