@@ -5,6 +5,8 @@
 
 #include "app/replay_file.h"
 
+#include "level/level_name.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -194,19 +196,12 @@ std::string encodeReplay(const std::string& levelName, const CReplaySnapshots& s
     return out;
 }
 
-bool isSafeReplayLevelName(const std::string& name)
-{
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    return name.find_first_of("/\\:") == std::string::npos && name.find('\0') == std::string::npos;
-}
-
 void decodeReplay(const std::string& bytes, const char* file, CReplayData& out)
 {
     CReplayReader in(bytes, file);
     CReplayData data;
     in.getName(data.levelName);
-    if (!isSafeReplayLevelName(data.levelName))
+    if (!isValidLevelName(data.levelName))
         throw CException("Recorder: invalid level name in replay file %s !", file ? file : "");
 
     const size_t snapshots = in.getCount(SNAPSHOT_MIN_BYTES);

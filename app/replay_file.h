@@ -68,11 +68,8 @@ std::string encodeReplay(const std::string& levelName, const CReplaySnapshots& s
 // CException "Recorder: corrupt replay file %s !" on a short or inconsistent
 // file (nothing is read past the end, no count is trusted beyond what the
 // remaining bytes can hold) and "Recorder: invalid level name in replay file
-// %s !" when the name cannot serve as a file name inside "./levels/".
+// %s !" when the name breaks the level-name rule (level/level_name.h).
 void decodeReplay(const std::string& bytes, const char* file, CReplayData& out);
-
-// True when `name` can name a file directly inside the levels folder.
-bool isSafeReplayLevelName(const std::string& name);
 
 // Reads a whole file (at most REPLAY_FILE_MAX bytes) into `bytes`; throws
 // CException "Recorder: cannot open file %s !" when it cannot be opened and

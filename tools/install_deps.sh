@@ -10,6 +10,12 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils python3
+  # the launcher and its accessibility-driven tests
+  libgtk-3-dev python3-gi python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11
+  # test hosts: namespaces, loss and partitions, delay
+  iproute2 nftables vde2
+  # fuzz targets (libFuzzer)
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
