@@ -92,6 +92,7 @@ int run(int argc, char** argv)
     setInitialGLState();
 
     CNetwork* network = CNetwork::get();
+    network->setTcpOnly(settings.tcpOnly);
     if (settings.client) {
         network->setClientUdpPort(settings.clientUdpPort);
         network->startClient(settings.hostName.c_str());
