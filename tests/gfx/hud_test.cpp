@@ -96,6 +96,12 @@ TEST(HudCountdown, ShowsThreeTwoOneGoOverTheLongCountdownAndOnlyGoOverTheShortOn
 
 TEST(HudBlink, ShowsDuringOddPeriods)
 {
+    for (const int period : {50, 200, 300})
+        EXPECT_TRUE(isBlinkOn(100650, period)) << period;
+    // After 2^31 ms of uptime the tick count is negative: the blinking goes on
+    // with the same rhythm as SDL's unsigned counter.
+    EXPECT_EQ(isBlinkOn(-1, 300), ((0xffffffffu / 300) % 2) != 0);
+    EXPECT_NE(isBlinkOn(-1, 300), isBlinkOn(-301, 300));
     EXPECT_FALSE(isBlinkOn(0, 300));
     EXPECT_FALSE(isBlinkOn(299, 300));
     EXPECT_TRUE(isBlinkOn(300, 300));
@@ -490,6 +496,70 @@ TEST_F(HudGame, TheStatisticsBlinkANewBestTime)
     m_pGame->drawStats();
     EXPECT_EQ(area(0, 0.4, 1, 0.4 + 0.06),
               reference(0.05, 0.4, 0.06, "2 (2 tot) Adrenaline gained", 0, 0.4, 1, 0.46));
+}
+
+// A tick count at which both alarms (periods 200 and 50 ms) and the REPLAY
+// mark (300 ms) are in their shown half.
+const int ALARMS_SHOWN_TICKS = 100650;
+
+TEST_F(HudGame, TheReplayOfALostAttemptShowsTheAlarms)
+{
+    m_pGame->m_iState = GAME_STATE_PLAYING;
+    setBalls(2, 0);
+    CHero& hero = *m_pGame->m_pHero;
+    hero.m_bDead = true;  // a lost attempt replayed from memory: dead from the start
+    hero.m_iAdrenalineState = CHero::ADRENALINE_RUSH;
+    hero.m_bInDanger = true;
+    ticks::setManual(ALARMS_SHOWN_TICKS);
+
+    clear();
+    beginOverlay();
+    drawMiddleText(*m_pGame->m_pFont, 0.1, "Adrenaline !!");
+    endOverlay();
+    const std::vector<unsigned char> rush = area(0, 0.4, 1, 0.6);
+    const std::vector<unsigned char> warning = centredReference(0, 0.05, "WARNING", 0, 0.05);
+    ASSERT_GT(brightest(rush), 100);
+    ASSERT_GT(brightest(warning), 100);
+
+    // Live, a dead hero hears no alarm (and "Game over !" takes the middle).
+    EXPECT_EQ(brightest(hud(0.3, 0, 0.7, 0.05)), 0) << "no WARNING over a dead hero";
+    EXPECT_NE(hud(0, 0.4, 1, 0.6), rush);
+
+    m_pGame->m_pRecorder->m_iMode = RECORDER_PLAYING;
+    EXPECT_EQ(hud(0, 0.4, 1, 0.6), rush) << "Adrenaline !! in the replay of a lost attempt";
+    EXPECT_EQ(hud(0, 0, 1, 0.05), warning) << "WARNING in the replay of a lost attempt";
+}
+
+// Every screen keeps its texts apart: the HUD gives way where an end message
+// or the statistics are shown.
+TEST_F(HudGame, NoTextFallsOnAnother)
+{
+    CHero& hero = *m_pGame->m_pHero;
+    ticks::setManual(ALARMS_SHOWN_TICKS);
+
+    // Space during a replay shows the statistics while the playback waits:
+    // the screen is the statistics alone, without the replay mark and clock
+    // over its title or the alarms over its lines.
+    fillStats(*m_pGame);
+    setBalls(0, 1);
+    hero.m_iAdrenalineState = CHero::ADRENALINE_RUSH;
+    hero.m_bInDanger = true;
+    m_pGame->m_iState = GAME_STATE_LEVEL_STATS;
+    m_pGame->m_pRecorder->m_iMode = RECORDER_PLAYING;
+    clear();
+    m_pGame->drawStats();
+    const std::vector<unsigned char> statsAlone = area(0, 0, 1, 1);
+    clear();
+    m_pGame->drawHud();
+    m_pGame->drawStats();
+    EXPECT_EQ(area(0, 0, 1, 1), statsAlone) << "HUD text over the statistics of a replay";
+
+    // A win with the rush still on: "Well done !" stands alone in the middle.
+    m_pGame->m_pRecorder->m_iMode = RECORDER_IDLE;
+    m_pGame->m_iState = GAME_STATE_PLAYING;
+    hero.m_bFinished = false;
+    const std::vector<unsigned char> wellDone = reference(0.2, 0.5, 0.1, "Well done !", 0, 0.4, 1, 0.6);
+    EXPECT_EQ(hud(0, 0.4, 1, 0.6), wellDone) << "Adrenaline !! over Well done !";
 }
 
 // Screenshots for the documentation: run with VORBIX_SCREENSHOT_DIR set to
