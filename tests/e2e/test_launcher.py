@@ -69,20 +69,22 @@ class DialogAndSingleGames(LauncherCase):
         for steps, expected in cases:
             with self.subTest(steps=steps):
                 l = self.start()
-                for step in steps:
-                    if step.startswith("select "):
-                        l.select("Levels", step[len("select "):])
-                    elif step.endswith("x600"):
-                        l.click(step, "radio button")
-                    else:
-                        l.click(step, "check box")
-                if "Use level" in steps and steps.count("Use level") == 2:
-                    self.assertFalse(l.enabled("Levels", "table"))
-                l.press("Play !")
-                self.assertEqual(l.proc.wait(20), 0)
-                self.assertEqual(wait_for_game(self.workdir)[1], expected)
-                end_games(self.workdir)
-                wait_until(lambda: not games_in(self.workdir), 10, what="the game to end")
+                try:
+                    for step in steps:
+                        if step.startswith("select "):
+                            l.select("Levels", step[len("select "):])
+                        elif step.endswith("x600"):
+                            l.click(step, "radio button")
+                        else:
+                            l.click(step, "check box")
+                    if steps.count("Use level") == 2:
+                        self.assertFalse(l.enabled("Levels", "table"))
+                    l.press("Play !")
+                    self.assertEqual(l.proc.wait(20), 0)
+                    self.assertEqual(wait_for_game(self.workdir)[1], expected)
+                finally:
+                    end_games(self.workdir)
+                    wait_until(lambda: not games_in(self.workdir), 10, what="the game to end")
 
     def test_replays_messages_and_the_running_game(self):
         l = self.start()
@@ -204,11 +206,7 @@ class Discovery(LauncherCase):
             client = self.launcher_on(net.hosts[1], self.workdir_for("client"))
             server.press("Host...")
             # While the box is up the session was hosted...
-            try:
-                wait_until(lambda: server.boxes() == ["Error"], 20, what="the launch error")
-            except AssertionError:
-                print(server.output(), [(w.name, w.getRoleName()) for w in server.windows()])
-                raise
+            wait_until(lambda: server.boxes() == ["Error"], 20, what="the launch error")
             self.assertEqual(server.text_of("Hosting status", "label"), 'Hosting session "Vorbix server"')
             self.assertEqual(server.message_box("Error")[-1:], ["Cannot launch Vorbix !"])
             # ... and is not any more.
