@@ -38,9 +38,9 @@ SESSION_CONF = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Conf
 """
 
 
-def session_main(module_name):
-    """Re-executes this test module inside a private session bus with an
-    AT-SPI bus, unless already there."""
+def session_main(module_name, script=None):
+    """Re-executes this test module (or `script`) inside a private session
+    bus with an AT-SPI bus, unless already there."""
     if os.environ.get(SESSION_FLAG) == "1":
         return
     for tool in (SYSTEM_PYTHON, BUS_LAUNCHER, shutil.which("dbus-run-session") or "/nonexistent"):
@@ -58,8 +58,8 @@ def session_main(module_name):
     env.pop("NO_AT_BRIDGE", None)
     env["GTK_A11Y"] = "atspi"
     names = [a for a in sys.argv[1:] if a.startswith(module_name)] or [module_name]
-    os.execvpe("dbus-run-session", ["dbus-run-session", "--config-file", conf, "--",
-                                    SYSTEM_PYTHON, "-m", "unittest", "-v"] + names, env)
+    command = [SYSTEM_PYTHON, script] if script else [SYSTEM_PYTHON, "-m", "unittest", "-v"] + names
+    os.execvpe("dbus-run-session", ["dbus-run-session", "--config-file", conf, "--"] + command, env)
 
 
 _bus = {}
