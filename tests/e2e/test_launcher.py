@@ -93,6 +93,13 @@ class DialogAndSingleGames(LauncherCase):
         l.press("Join !")
         self.assertEqual(l.message_box("No host selected")[-1:], ["Please select a host first."])
         self.assertEqual(games_in(self.workdir), [])
+        # A typed address that is none: nothing is sent.
+        l.click("I know where to search !", "check box")
+        l.set_text("Search Address:", "198.18.300.1")
+        l.press("Search")
+        self.assertEqual(l.message_box("DirectPlay Sample")[-1:], ["Failed Creating Host Address"])
+        self.assertEqual(l.lines("Detected hosts:"), ["Could not create given address"])
+        self.assertFalse(l.enabled("Detected hosts:", "table"))
 
         l.select("Replays", "replay.vorbix")
         l.press("Watch replay !")
