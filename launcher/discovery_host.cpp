@@ -1,19 +1,12 @@
 #include "launcher/discovery_host.h"
 
-#include <chrono>
+#include "launcher/monotonic_clock.h"
 
 namespace {
 
 // How long the answering thread waits for a query before it looks at the
 // stop flag again: the bound on how long stop() takes.
 const int HOST_POLL_MS = 100;
-
-std::int64_t monotonicMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 }  // namespace
 

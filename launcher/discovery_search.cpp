@@ -1,19 +1,7 @@
 #include "launcher/discovery_search.h"
 
-#include <chrono>
-
+#include "launcher/monotonic_clock.h"
 #include "platform/udp_socket.h"
-
-namespace {
-
-std::int64_t monotonicMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-}  // namespace
 
 bool runSearch(const std::vector<std::uint32_t>& targets, std::uint16_t port, const CSearchTiming& timing,
                CHostList& hosts, int& error, bool& socketMade)
