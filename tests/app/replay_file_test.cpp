@@ -149,12 +149,12 @@ TEST_F(ReplayFileTest, SaveReplacesTheFileAndLeavesNoTemporary)
     fillTiny(*recorder);
     recorder->save("replay.vorbix");
     EXPECT_EQ(dir.read("replay.vorbix"), hex(TINY_LAYOUT)) << "nothing of the old, longer file remains";
-    int files = 0;
+    // Besides the replay, only the transport's log (emptied when the game
+    // object is made) may be there.
     for (const auto& entry : fs::directory_iterator(dir.path())) {
-        (void)entry;
-        ++files;
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "replay.vorbix" || name == "net.log") << "left behind: " << name;
     }
-    EXPECT_EQ(files, 1);
 }
 
 TEST_F(ReplayFileTest, SaveReportsAFileItCannotWrite)
