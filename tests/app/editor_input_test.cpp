@@ -313,6 +313,13 @@ TEST_F(EditorInputTest, SavedByNameThenLoadedBack)
     click(SDL_BUTTON_MIDDLE, 1, -1);
     answerPrompt(SDLK_s, "mine");
     EXPECT_NE(readFile("levels/mine").find("<sequence name=\"m_PillarPos\" size=\"1\">"), std::string::npos);
+    // A name in a folder that is not there: the save fails and says so.
+    game().m_Editor.saveRequested = true;
+    std::snprintf(game().m_szText, sizeof(game().m_szText), "%s", "nosuch/mine");
+    fixture->frame();
+    EXPECT_EQ(game().m_Editor.message, "Unable to save level nosuch/mine");
+    EXPECT_FALSE(fileExists("levels/nosuch/mine"));
+
     DIR* dir = opendir("levels");
     ASSERT_NE(dir, nullptr);
     while (dirent* entry = readdir(dir))
