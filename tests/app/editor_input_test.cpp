@@ -165,6 +165,10 @@ TEST_F(EditorInputTest, KeysOfEveryModeReachTheirEdits)
     EXPECT_FALSE(level().m_bAutoBorders);
     EXPECT_TRUE(level().m_Borders.empty());
     press(SDLK_a);
+    press(SDLK_h);
+    EXPECT_TRUE(game().m_Editor.helpShown);
+    press(SDLK_h);
+    EXPECT_FALSE(game().m_Editor.helpShown);
     press(SDLK_n);
     press(SDLK_n);
     EXPECT_EQ(game().m_Editor.selectedTrigger, 2);
