@@ -41,7 +41,11 @@ void CGame::draw()
             m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, GAME_NG_PLAYER_NAME, m_PlayerName.c_str(),
                              static_cast<int>(m_PlayerName.size() + 1));
         }
-        if (m_iState == GAME_STATE_LEVEL_STATS)
+        if (m_iState == GAME_STATE_EDITOR) {
+            // The first editor frame after a name prompt saves or loads.
+            serveEditorRequests();
+            drawEditor();
+        } else if (m_iState == GAME_STATE_LEVEL_STATS)
             drawStats();
         else if (m_iState == GAME_STATE_TITLE)
             m_pTitle->draw();

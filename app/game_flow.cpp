@@ -35,7 +35,7 @@ void reportLevelLoadFailure(const char* name, const char* message)
 
 }  // namespace
 
-void CGame::loadLevel(const char* name, bool custom)
+bool CGame::loadLevel(const char* name, bool custom)
 {
     m_Editor.loadRequested = false;
     m_bFirstStart = true;
@@ -47,15 +47,15 @@ void CGame::loadLevel(const char* name, bool custom)
             if (m_iCurrentLevel < 0 || m_iCurrentLevel >= static_cast<int>(m_LevelFiles.size()))
                 m_iCurrentLevel = 0;
             const std::string next = m_LevelFiles[m_iCurrentLevel];
-            loadLevel(next.c_str(), false);
-            return;
+            return loadLevel(next.c_str(), false);
         }
         buildEmptyLevel();
         m_Level.rebuildBorders();
-        return;
+        return true;
     }
     const std::string path = std::string(LEVEL_DIR) + name;
     std::fprintf(stderr, "Loading level %s\n", path.c_str());
+    bool loaded = true;
     try {
         if (path.size() > MAX_LEVEL_PATH)
             throw CPersistException("PERSIST: unable to open %s ! (path too long)", name);
@@ -73,8 +73,10 @@ void CGame::loadLevel(const char* name, bool custom)
         reportLevelLoadFailure(name, e.getMessage());
         if (m_iState != GAME_STATE_EDITOR)
             std::exit(-1);
+        loaded = false;
     }
     m_Level.rebuildBorders();
+    return loaded;
 }
 
 void CGame::restartLevel()
