@@ -148,11 +148,14 @@ class BuildSaveCheckAndPlay(unittest.TestCase):
             time.sleep(14.5)                # the intro lasts 12 s from start-up
             game.key(window, "space")       # title -> countdown
             self.assertTrue(game.wait_for_output("Recorder: start recording !\n", 20), game.stderr())
-            # The view looks at the monster: Up rolls the hero over the switch.
+            # The view looks at the monster: Up rolls the hero over the switch
+            # and on towards the monster's room. Held until the monster has
+            # caught the hero, so that a slow machine (fewer frames, less game
+            # time per second) only takes longer.
             game.key_down(window, "Up")
-            time.sleep(1.5)
+            caught = game.wait_for_output("Dead flash !!\n", 40)
             game.key_up(window, "Up")
-            self.assertTrue(game.wait_for_output("Dead flash !!\n", 30), game.stderr())
+            self.assertTrue(caught, game.stderr())
             self.assertTrue(game.wait_for_output("Recorder: memory used ", 10), game.stderr())
             game.key(window, "Escape")
             self.assertEqual(game.wait_exit(30), 0, game.stderr())
