@@ -132,7 +132,7 @@ class Discovery(LauncherCase):
     """Launchers on test hosts of their own network: hosting, searching by
     broadcast and by address, joining."""
 
-    def workdir_for(self, name):
+    def workdir_for(self):
         d = make_workdir()
         self.addCleanup(shutil.rmtree, d, True)
         self.addCleanup(end_games, d)
@@ -154,13 +154,16 @@ class Discovery(LauncherCase):
     def test_search_host_and_join(self):
         with TestNet(2) as net:
             server_host, client_host = net.hosts
-            server_dir, client_dir = self.workdir_for("server"), self.workdir_for("client")
+            server_dir, client_dir = self.workdir_for(), self.workdir_for()
             server = self.launcher_on(server_host, server_dir)
             client = self.launcher_on(client_host, client_dir)
 
             # Nothing hosted yet.
             self.assertEqual(self.search(client), ["No hosts found."])
             self.assertFalse(client.enabled("Detected hosts:", "table"))
+            client.press("Join !")
+            self.assertEqual(client.message_box("No host selected")[-1:], ["Please select a host first."])
+            self.assertEqual(games_in(client_dir), [])
 
             server.set_text("Server name", "Arena of " + "x" * 50)
             server.press("Host...")
@@ -208,9 +211,9 @@ class Discovery(LauncherCase):
             self.addCleanup(shutil.rmtree, alone, True)
             program = os.path.join(alone, "launcher")
             shutil.copy(launcher_e2e.LAUNCHER, program)
-            server_dir = self.workdir_for("server")
+            server_dir = self.workdir_for()
             server = self.launcher_on(net.hosts[0], server_dir, program=program)
-            client = self.launcher_on(net.hosts[1], self.workdir_for("client"))
+            client = self.launcher_on(net.hosts[1], self.workdir_for())
             server.press("Host...")
             # While the box is up the session was hosted...
             wait_until(lambda: server.boxes() == ["Error"], 20, what="the launch error")
