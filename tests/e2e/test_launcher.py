@@ -3,6 +3,7 @@ labels in the accessibility tree and pressed; the games it starts are the
 real vorbix, read back from their command lines."""
 
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -14,6 +15,14 @@ launcher_e2e.session_main("test_launcher")
 from launcher_e2e import Launcher, end_games, games_in, make_workdir, wait_until  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from testnet import TestNet  # noqa: E402
+
+
+def read_text(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("latin-1")
+    except OSError:
+        return ""
 
 
 def wait_for_game(workdir, timeout=30):
@@ -190,6 +199,10 @@ class Discovery(LauncherCase):
             client.press("Join !")
             pid, argv = wait_for_game(client_dir)
             self.assertEqual(argv, ["vorbix", "-client", server_host.addr, "6334", "-tcp", "-size", "1024", "768"])
+            # The game that joined is a client of the game the hosting launcher started.
+            joined = re.compile(r"\(Server\) Adding client id=\d+ ip=%s port=6334\n" % re.escape(client_host.addr))
+            wait_until(lambda: joined.search(read_text(os.path.join(server_dir, "net.log"))), 60,
+                       what="the server to take the client")
 
             # The server's game ends: the advertisement is withdrawn.
             end_games(server_dir)
