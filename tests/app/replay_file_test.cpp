@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -255,7 +257,10 @@ TEST_F(ReplayFileTest, MissingFileCannotBeOpened)
 {
     expectRefused("no-such.vorbix", "Recorder: cannot open file no-such.vorbix !", false);
     fs::create_directory("folder.vorbix");
-    expectRefused("folder.vorbix", "Recorder: cannot open file folder.vorbix !", false);
+    expectRefused("folder.vorbix", "Recorder: cannot open file folder.vorbix ! (not a regular file)", false);
+    // A FIFO would block the reader until a writer comes.
+    ASSERT_EQ(mkfifo("pipe.vorbix", 0600), 0);
+    expectRefused("pipe.vorbix", "Recorder: cannot open file pipe.vorbix ! (not a regular file)", false);
 }
 
 // Every cut of a good file, at every byte, is refused as corrupt: the reader
