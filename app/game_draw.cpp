@@ -54,7 +54,7 @@ void CGame::measureFrameRate()
     ++m_iFrameCount;
     if (m_iFrameCount > 10) {
         const int now = ticks::now();
-        const int elapsed = now - m_iFpsStartTicks;
+        const int elapsed = ticks::elapsed(m_iFpsStartTicks, now);
         if (elapsed > 0)
             m_iFps = static_cast<int>(m_iFrameCount * 1000.0 / elapsed);
         m_iFrameCount = 0;

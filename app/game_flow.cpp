@@ -29,7 +29,6 @@ const char* const SAVE_FILE = "vorbix.save";
 const char* const SAVE_FILE_BAD = "vorbix.save.bad";
 const char* const REPLAY_FILE = "replay.vorbix";
 const char* const LEVEL_DIR = "./levels/";
-const char* const WEB_SITE = "https://vorbix.example.org";
 // Longest level path handed to the file system.
 const size_t MAX_LEVEL_PATH = 1000;
 
@@ -37,8 +36,9 @@ void reportLevelLoadFailure(const char* name, const char* message)
 {
     std::fprintf(stderr, "Error: %s\n", message);
     char text[1200];
-    std::snprintf(text, sizeof(text), "Unable to load level %s !\n(to download new levels go on %s)", name,
-                  WEB_SITE);
+    // The game has no web site: the player is pointed at what came with it.
+    std::snprintf(text, sizeof(text),
+                  "Unable to load level %s !\n(levels are the files of the levels/ folder, see README.md)", name);
     showMessageBox("Error", text);
 }
 
@@ -283,7 +283,7 @@ void CGame::endAttempt()
     m_pRecorder->save(REPLAY_FILE);
     if (isNetworkGame())
         return;
-    m_CurrentInfo.m_iLastTime = ticks::now() - m_iLevelStartTicks;
+    m_CurrentInfo.m_iLastTime = ticks::since(m_iLevelStartTicks);
     if (won) {
         m_CurrentInfo.m_iVictories += 1;
         m_CurrentInfo.m_iBestTime = m_CurrentInfo.m_iLastTime;
@@ -361,7 +361,7 @@ void CGame::waitForLevelName()
     const int start = ticks::now();
     while (m_LevelName.empty()) {
         m_pNetwork->processMessages();
-        if (ticks::now() - start > 5000) {
+        if (ticks::since(start) > 5000) {
             std::fprintf(stderr, "\n");
             throw CException("Server did not send level information after 5 sec. ! Exiting.");
         }

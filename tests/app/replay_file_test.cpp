@@ -151,12 +151,13 @@ TEST_F(ReplayFileTest, SaveReplacesTheFileAndLeavesNoTemporary)
     fillTiny(*recorder);
     recorder->save("replay.vorbix");
     EXPECT_EQ(dir.read("replay.vorbix"), hex(TINY_LAYOUT)) << "nothing of the old, longer file remains";
-    int files = 0;
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-        (void)entry;
-        ++files;
-    }
-    EXPECT_EQ(files, 1);
+    // Only the replay: no temporary beside it (the network log is the
+    // transport's, not the recorder's).
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        if (entry.path().filename() != "net.log")
+            files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"replay.vorbix"});
 }
 
 TEST_F(ReplayFileTest, SaveReportsAFileItCannotWrite)
