@@ -108,6 +108,9 @@ public:
     void playReplay(const char* file);
     // Writes "vorbix.save"; reports a failure on standard error and in a
     // message box instead of throwing (used at quit).
+    // The save file at start-up: damaged records are skipped and reported,
+    // the damaged file is kept as "vorbix.save.bad".
+    void loadProgress();
     bool saveProgress();
 
     // --- called by entities ---

@@ -3,6 +3,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/game.h"
@@ -12,6 +16,9 @@
 #include "entities/hero.h"
 #include "entities/monster.h"
 #include "entities/player_colour.h"
+#include "level/level_limits.h"
+#include "level/level_name.h"
+#include "platform/file_sync.h"
 #include "platform/message_box.h"
 #include "platform/ticks.h"
 #include "sound/sound.h"
@@ -19,6 +26,8 @@
 namespace {
 
 const char* const SAVE_FILE = "vorbix.save";
+const char* const SAVE_FILE_BAD = "vorbix.save.bad";
+const char* const REPLAY_FILE = "replay.vorbix";
 const char* const LEVEL_DIR = "./levels/";
 // Longest level path handed to the file system.
 const size_t MAX_LEVEL_PATH = 1000;
@@ -33,7 +42,78 @@ void reportLevelLoadFailure(const char* name, const char* message)
     showMessageBox("Error", text);
 }
 
+// The record of a level: a record keeps its name as one word in the save
+// file, so a name with a space comes back as its first word; matching on
+// that word finds the record again instead of adding one on every start.
+size_t findLevelInfo(const std::vector<CLevelInfo>& infos, const std::string& name)
+{
+    const std::string key = levelInfoKey(name);
+    size_t i = 0;
+    while (i < infos.size() && levelInfoKey(infos[i].m_Name) != key)
+        ++i;
+    return i;
+}
+
+// A damaged save file is kept beside before the game's next save replaces
+// it, so that nothing the player had is lost for good.
+void keepDamagedSaveFile()
+{
+    std::ifstream in(SAVE_FILE, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string reason;
+    if (in.bad() || !replaceFileAtomically(SAVE_FILE_BAD, bytes, reason))
+        std::fprintf(stderr, "Warning: cannot keep the damaged save file as %s (%s)\n", SAVE_FILE_BAD,
+                     reason.empty() ? "read error" : reason.c_str());
+    else
+        std::fprintf(stderr, "Warning: the damaged save file is kept as %s\n", SAVE_FILE_BAD);
+}
+
 }  // namespace
+
+void CGame::loadProgress()
+{
+    // Left by a run that was killed while saving; never those of a game
+    // that is still running.
+    removeStaleTemporaries(SAVE_FILE);
+    removeStaleTemporaries(REPLAY_FILE);
+
+    // The progress either loads whole, with damaged records left out, or
+    // not at all: a fault in the middle of the file must not leave half of
+    // it in the game, to be written back at the next save.
+    const std::vector<CLevelInfo> infos = m_LevelInfos;
+    const std::vector<std::string> files = m_LevelFiles;
+    const int current = m_iCurrentLevel;
+    const std::string player = m_PlayerName;
+    std::vector<std::string> damaged;
+    CPersistFactory* factory = CPersistFactory::get();
+    try {
+        factory->load(SAVE_FILE);
+        damaged = factory->m_Skipped;
+    } catch (const CPersistException& e) {
+        m_LevelInfos = infos;
+        m_LevelFiles = files;
+        m_iCurrentLevel = current;
+        m_PlayerName = player;
+        std::fprintf(stderr, "PERSIST_TRY_LOAD: No data.\n");
+        if (isRegularFile(SAVE_FILE))
+            damaged.push_back(std::string("the whole file: ") + e.getMessage());
+    }
+    // An edited save may name a path outside the levels folder.
+    for (size_t i = 0; i < m_LevelFiles.size();) {
+        if (isValidLevelName(m_LevelFiles[i])) {
+            ++i;
+            continue;
+        }
+        damaged.push_back("m_LevelFiles (" + m_LevelFiles[i].substr(0, 200) + "): not a level name inside levels/");
+        m_LevelFiles.erase(m_LevelFiles.begin() + static_cast<long>(i));
+        if (m_iCurrentLevel > static_cast<int>(i))
+            --m_iCurrentLevel;
+    }
+    for (const std::string& record : damaged)
+        std::fprintf(stderr, "Warning: %s: damaged record skipped: %s\n", SAVE_FILE, record.c_str());
+    if (!damaged.empty())
+        keepDamagedSaveFile();
+}
 
 bool CGame::loadLevel(const char* name, bool custom)
 {
@@ -57,18 +137,24 @@ bool CGame::loadLevel(const char* name, bool custom)
     std::fprintf(stderr, "Loading level %s\n", path.c_str());
     bool loaded = true;
     try {
+        // Whoever names the level (command line, replay, save file, editor,
+        // server), it stays inside the levels folder.
+        if (!isValidLevelName(name))
+            throw CPersistException("PERSIST: invalid level name %.300s !", name);
         if (path.size() > MAX_LEVEL_PATH)
             throw CPersistException("PERSIST: unable to open %s ! (path too long)", name);
-        IPersistObject* loaded = CPersistFactory::get()->loadInstance(path.c_str());
-        CLevel* level = dynamic_cast<CLevel*>(loaded);
-        if (!level) {
-            CPersistFactory::get()->unregisterObject(loaded);
-            delete loaded;
+        // A level file holds one level and nothing else: never data for the
+        // game object, never an object of another type.
+        IPersistObject* object = CPersistFactory::get()->loadInstance(path.c_str(), "CLevel");
+        CPersistFactory::get()->unregisterObject(object);
+        std::unique_ptr<IPersistObject> owner(object);
+        CLevel* level = dynamic_cast<CLevel*>(object);
+        if (!level)
             throw CPersistException("PERSIST: %s does not hold a level !", path.c_str());
-        }
-        CPersistFactory::get()->unregisterObject(level);
+        const std::string fault = levelLimitFault(*level);
+        if (!fault.empty())
+            throw CPersistException("CLevel: %.300s - %.300s", path.c_str(), fault.c_str());
         prepareLoadedLevel(*level, name);
-        delete level;
     } catch (const CPersistException& e) {
         reportLevelLoadFailure(name, e.getMessage());
         if (m_iState != GAME_STATE_EDITOR)
@@ -157,9 +243,7 @@ void CGame::restartLevel()
         fence.triggers = m_Level.m_Triggers;
 
     if (!m_LevelName.empty()) {
-        size_t i = 0;
-        while (i < m_LevelInfos.size() && m_LevelInfos[i].m_Name != m_LevelName)
-            ++i;
+        const size_t i = findLevelInfo(m_LevelInfos, m_LevelName);
         m_CurrentInfo = CLevelInfo();
         m_CurrentInfo.m_iIndex = static_cast<int>(i);
         m_CurrentInfo.m_Name = m_LevelName;
@@ -198,7 +282,7 @@ void CGame::endAttempt()
         CSound::get()->play(m_iSoundSource, m_iSoundWin, CSound::PLAY_INTERRUPT);
     const bool wasPlayingBack = isPlayingBack();
     m_pRecorder->stop();
-    m_pRecorder->save("replay.vorbix");
+    m_pRecorder->save(REPLAY_FILE);
     if (isNetworkGame())
         return;
     m_CurrentInfo.m_iLastTime = ticks::since(m_iLevelStartTicks);
@@ -214,10 +298,8 @@ void CGame::endAttempt()
     // find it again by name, or create it.
     const int index = m_CurrentInfo.m_iIndex;
     if (index < 0 || index >= static_cast<int>(m_LevelInfos.size()) ||
-        m_LevelInfos[index].m_Name != m_CurrentInfo.m_Name) {
-        size_t i = 0;
-        while (i < m_LevelInfos.size() && m_LevelInfos[i].m_Name != m_CurrentInfo.m_Name)
-            ++i;
+        levelInfoKey(m_LevelInfos[index].m_Name) != levelInfoKey(m_CurrentInfo.m_Name)) {
+        const size_t i = findLevelInfo(m_LevelInfos, m_CurrentInfo.m_Name);
         if (i == m_LevelInfos.size()) {
             CLevelInfo record;
             record.m_Name = m_CurrentInfo.m_Name;

@@ -138,7 +138,7 @@ int run(int argc, char** argv)
     g_pGame->m_bTcpOnly = settings.tcpOnly;
     g_pGame->loadResources();
     CPersistFactory::get()->setApplicationVersion(APPLICATION_VERSION);
-    PERSIST_TRY_LOAD("vorbix.save");
+    g_pGame->loadProgress();
 
     if (network->isActive() && !network->isServer())
         g_pGame->waitForLevelName();

@@ -231,8 +231,9 @@ int CRecorder::lastHeroTime() const { return m_HeroTrack.empty() ? 0 : m_HeroTra
 void CRecorder::save(const char* file)
 {
     const std::string bytes = encodeReplay(m_pGame->m_LevelName, m_Snapshots, m_HeroTrack, m_Events);
-    if (!writeReplayFile(file, bytes))
-        std::fprintf(stderr, "Recorder: cannot write %s\n", file ? file : "(no name)");
+    std::string error;
+    if (!writeReplayFile(file, bytes, error))
+        std::fprintf(stderr, "Recorder: cannot write %s (%s)\n", file ? file : "(no name)", error.c_str());
 }
 
 void CRecorder::load(const char* file)

@@ -60,7 +60,8 @@ class Display:
 class Game:
     """The real vorbix binary in a fresh working directory."""
 
-    def __init__(self, args=(), depth=24, workdir=None, levels=None, env=None, files=None, game_data=True):
+    def __init__(self, args=(), depth=24, workdir=None, levels=None, env=None, files=None, game_data=True,
+                 stderr_dir=None):
         self.display = Display(depth)
         self.own_workdir = workdir is None
         self.workdir = workdir or tempfile.mkdtemp(prefix="vorbix-e2e-")
@@ -82,7 +83,9 @@ class Game:
         for name, text in (files or {}).items():
             with open(os.path.join(self.workdir, name), "w") as out:
                 out.write(text)
-        self.stderr_path = os.path.join(self.workdir, "stderr.txt")
+        # stderr_dir: a folder for the game's standard error other than its
+        # working directory (one that cannot be written, for instance).
+        self.stderr_path = os.path.join(stderr_dir or self.workdir, "stderr.txt")
         full_env = dict(os.environ)
         full_env.update({"DISPLAY": self.display.name, "ALSOFT_DRIVERS": "null",
                          "VORBIX_MESSAGE_BOX_TIMEOUT_MS": "20000"})

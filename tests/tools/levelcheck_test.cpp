@@ -179,24 +179,53 @@ TEST_F(LevelcheckTest, BrokenLevelsFailWithTheirMessage)
 
 TEST_F(LevelcheckTest, FilesThatDoNotLoadFail)
 {
-    const CCase cases[] = {
-        {"malformed", nullptr, "PERSIST: unable to open malformed !"},
-        {"bad_vertex", nullptr, "CVertex::>> syntax error !"},
-        {"missing", nullptr, "PERSIST: unable to open missing !"},
+    struct CFileCase {
+        const char* m_szName;
+        const char* m_szLine;  // what follows "NAME: error: "
+    };
+    const CFileCase cases[] = {
+        {"malformed", "not a level file: not an XML document"},
+        {"picture", "not a level file: not an XML document"},
+        {"vorbix.save", "not a level file: PERSIST: not a CLevel file: vorbix.save (one CLevel and nothing else; "
+                        "found the element persist_datas) !"},
+        {"folder", "not a level file: not a regular file"},
+        {"bad_vertex", "does not load: PERSIST: member m_PlayerStart - CVertex::>> syntax error !"},
+        {"huge", "m_dSceneSize 1e+07: the arena's half-size must be above 0 and at most 100"},
+        {"missing", "unable to open: No such file or directory"},
     };
     m_pDir->write("malformed", "<?xml version=\"1.0\"?>\n<persist version=\"0.95\">\n<persist_instances>\n"
                                "  <instance type=\"CLevel\" id=\"0\">\n");
+    m_pDir->write("picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    m_pDir->write("vorbix.save", "<?xml version=\"1.0\"?>\n<persist version=\"0.95\">\n"
+                                 "<persist_datas size=\"2\">\n  <data type=\"CGame\" id=\"0\">\n  </data>\n"
+                                 "</persist_datas>\n<persist_objects>\n</persist_objects>\n</persist>\n");
+    fs::create_directory(fs::path(m_pDir->path()) / "folder");
     m_pDir->write("bad_vertex", "<?xml version=\"1.0\"?>\n<persist version=\"0.95\">\n<persist_instances>\n"
                                 "  <instance type=\"CLevel\" id=\"0\">\n"
                                 "    <member name=\"m_PlayerStart\">(1,2</member>\n"
                                 "  </instance>\n</persist_instances>\n</persist>\n");
-    for (const CCase& c : cases) {
+    CLevel huge = baseLevel();
+    huge.m_dSceneSize = 1e7;
+    save(huge, "huge");
+    for (const CFileCase& c : cases) {
         const CRun r = run(c.m_szName);
         EXPECT_NE(0, r.m_iStatus) << c.m_szName << ": " << r.m_Output;
-        EXPECT_EQ(0u, r.m_Output.find(std::string(c.m_szName) + ": error: does not load: ")) << r.m_Output;
-        EXPECT_NE(std::string::npos, r.m_Output.find(c.m_szMessage)) << r.m_Output;
-        EXPECT_EQ(std::string::npos, r.m_Output.find(": ok")) << r.m_Output;
+        EXPECT_EQ(std::string(c.m_szName) + ": error: " + c.m_szLine + "\n", r.m_Output);
     }
+}
+
+TEST_F(LevelcheckTest, OpensNoSoundDevice)
+{
+    CLevel level = baseLevel();
+    save(level, "good");
+    // With no usable sound driver, a tool that tried to open the device
+    // would say so on standard error.
+    const std::string cmd = "ALSOFT_DRIVERS=nosuchdriver \"" + m_Tool.string() + "\" good >out.txt 2>err.txt";
+    EXPECT_EQ(0, std::system(cmd.c_str()));
+    EXPECT_EQ("good: ok\n", m_pDir->read("out.txt"));
+    const std::string err = m_pDir->read("err.txt");
+    EXPECT_EQ(std::string::npos, err.find("sound")) << err;
+    EXPECT_EQ(std::string::npos, err.find("AL lib")) << err;
 }
 
 TEST_F(LevelcheckTest, OneFaultyFileFailsTheRunAndEveryFileIsReported)
