@@ -29,9 +29,13 @@ public:
     CRawPeer(const CRawPeer&) = delete;
     CRawPeer& operator=(const CRawPeer&) = delete;
 
-    bool connectTcp(uint16_t port = NTWRK_TCP_PORT)
+    // receiveBuffer > 0 shrinks the socket's receive buffer first, so that a
+    // peer that does not read stops the sender soon.
+    bool connectTcp(uint16_t port = NTWRK_TCP_PORT, int receiveBuffer = 0)
     {
         m_iTcp = socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            setsockopt(m_iTcp, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
         const sockaddr_in to = loopback(port);
         return m_iTcp >= 0 && connect(m_iTcp, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) == 0;
     }
@@ -92,9 +96,9 @@ public:
 
     // The join as a client does it, with a UDP socket of this peer's own:
     // up to the UDP port message, then (once the server handled it) the list.
-    bool beginJoin(uint16_t udpPort, bool withUdpSocket = true)
+    bool beginJoin(uint16_t udpPort, bool withUdpSocket = true, int receiveBuffer = 0)
     {
-        if ((withUdpSocket && !openUdp(udpPort)) || !connectTcp() || !sendFrame(Bytes(NTWRK_VERSION_TAG, NTWRK_VERSION_TAG + 7)))
+        if ((withUdpSocket && !openUdp(udpPort)) || !connectTcp(NTWRK_TCP_PORT, receiveBuffer) || !sendFrame(Bytes(NTWRK_VERSION_TAG, NTWRK_VERSION_TAG + 7)))
             return false;
         CNetMessage welcome;
         if (!readMessage(welcome) || welcome.type != NTWRK_MSG_WELCOME || welcome.payload.size() != 1)
