@@ -25,6 +25,8 @@ public:
         closeTcp();
         if (m_iUdp >= 0)
             close(m_iUdp);
+        if (m_iListener >= 0)
+            close(m_iListener);
     }
     CRawPeer(const CRawPeer&) = delete;
     CRawPeer& operator=(const CRawPeer&) = delete;
@@ -133,6 +135,25 @@ public:
                static_cast<ssize_t>(body.size());
     }
 
+    // Plays the server: listens on the game's port, then takes one connection.
+    bool listenOn(uint16_t port = NTWRK_TCP_PORT)
+    {
+        m_iListener = socket(AF_INET, SOCK_STREAM, 0);
+        const int yes = 1;
+        setsockopt(m_iListener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        const sockaddr_in at = loopback(port);
+        return m_iListener >= 0 && bind(m_iListener, reinterpret_cast<const sockaddr*>(&at), sizeof(at)) == 0 &&
+               listen(m_iListener, 1) == 0;
+    }
+    bool acceptOne(int timeoutMs = 5000)
+    {
+        pollfd p = {m_iListener, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) != 1)
+            return false;
+        m_iTcp = accept(m_iListener, nullptr, nullptr);
+        return m_iTcp >= 0;
+    }
+
     int id = -1;
 
 private:
@@ -162,6 +183,7 @@ private:
 
     int m_iTcp = -1;
     int m_iUdp = -1;
+    int m_iListener = -1;
 };
 
 #endif
