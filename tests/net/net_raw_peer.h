@@ -25,13 +25,19 @@ public:
         closeTcp();
         if (m_iUdp >= 0)
             close(m_iUdp);
+        if (m_iListener >= 0)
+            close(m_iListener);
     }
     CRawPeer(const CRawPeer&) = delete;
     CRawPeer& operator=(const CRawPeer&) = delete;
 
-    bool connectTcp(uint16_t port = NTWRK_TCP_PORT)
+    // receiveBuffer > 0 shrinks the socket's receive buffer first, so that a
+    // peer that does not read stops the sender soon.
+    bool connectTcp(uint16_t port = NTWRK_TCP_PORT, int receiveBuffer = 0)
     {
         m_iTcp = socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            setsockopt(m_iTcp, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
         const sockaddr_in to = loopback(port);
         return m_iTcp >= 0 && connect(m_iTcp, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) == 0;
     }
@@ -92,9 +98,9 @@ public:
 
     // The join as a client does it, with a UDP socket of this peer's own:
     // up to the UDP port message, then (once the server handled it) the list.
-    bool beginJoin(uint16_t udpPort, bool withUdpSocket = true)
+    bool beginJoin(uint16_t udpPort, bool withUdpSocket = true, int receiveBuffer = 0)
     {
-        if ((withUdpSocket && !openUdp(udpPort)) || !connectTcp() || !sendFrame(Bytes(NTWRK_VERSION_TAG, NTWRK_VERSION_TAG + 7)))
+        if ((withUdpSocket && !openUdp(udpPort)) || !connectTcp(NTWRK_TCP_PORT, receiveBuffer) || !sendFrame(Bytes(NTWRK_VERSION_TAG, NTWRK_VERSION_TAG + 7)))
             return false;
         CNetMessage welcome;
         if (!readMessage(welcome) || welcome.type != NTWRK_MSG_WELCOME || welcome.payload.size() != 1)
@@ -129,6 +135,25 @@ public:
                static_cast<ssize_t>(body.size());
     }
 
+    // Plays the server: listens on the game's port, then takes one connection.
+    bool listenOn(uint16_t port = NTWRK_TCP_PORT)
+    {
+        m_iListener = socket(AF_INET, SOCK_STREAM, 0);
+        const int yes = 1;
+        setsockopt(m_iListener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        const sockaddr_in at = loopback(port);
+        return m_iListener >= 0 && bind(m_iListener, reinterpret_cast<const sockaddr*>(&at), sizeof(at)) == 0 &&
+               listen(m_iListener, 1) == 0;
+    }
+    bool acceptOne(int timeoutMs = 5000)
+    {
+        pollfd p = {m_iListener, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) != 1)
+            return false;
+        m_iTcp = accept(m_iListener, nullptr, nullptr);
+        return m_iTcp >= 0;
+    }
+
     int id = -1;
 
 private:
@@ -158,6 +183,7 @@ private:
 
     int m_iTcp = -1;
     int m_iUdp = -1;
+    int m_iListener = -1;
 };
 
 #endif

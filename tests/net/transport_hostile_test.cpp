@@ -293,6 +293,26 @@ TEST_F(CHostilePeerTest, TheServerKeepsServingItsHonestClientsWhateverAPeerSends
     }
 }
 
+TEST_F(CHostilePeerTest, AClientThatStopsReadingIsDroppedAndTheOthersGoOn)
+{
+    CRawPeer reader;
+    ASSERT_TRUE(reader.beginJoin(RAW_UDP_PORT, false, 4096));
+    ASSERT_TRUE(pumpUntil(all(), [&] { return server.clients().count(reader.id) == 1; }));
+    ASSERT_TRUE(reader.finishJoin());
+    const int id = reader.id;
+    ASSERT_TRUE(pumpUntil(all(), [&] { return users[1].count(CNetEvent::CONNECTION, id) == 1; }));
+    // Far more than the socket buffers on the way hold; the peer reads none.
+    const int count = 200;
+    const std::vector<unsigned char> bulk(60000, 'q');
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(0, honest[0].send(NTWRK_TCP, NTWRK_DEST_OTHERS, 7950, bulk.data(), int(bulk.size())));
+    EXPECT_TRUE(pumpUntil(all(), [&] {
+        return users[1].messagesOfType(7950).size() == size_t(count) && serverUser.count(CNetEvent::DISCONNECTION, id) == 1 &&
+               users[0].count(CNetEvent::DISCONNECTION, id) == 1 && users[1].count(CNetEvent::DISCONNECTION, id) == 1;
+    }, 15000)) << "delivered " << users[1].messagesOfType(7950).size();
+    EXPECT_TRUE(honestTrafficFlows());
+}
+
 int openDescriptors()
 {
     int count = 0;

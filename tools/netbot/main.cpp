@@ -1,11 +1,11 @@
 // netbot: the transport under load, outside the game.
 //
-//   netbot -server [-seconds S]
+//   netbot -server [-seconds S] [-expect N]
 //   netbot -client HOST [-bots N] [-port P] [-expect M] [-tcp | -both]
 //          [-rate HZ] [-seconds S] [-linger S]
 //
-// As server it runs the transport's main loop and measures each
-// processMessages() pass. As client it joins HOST as N participants (UDP
+// As server it runs the transport's main loop for S seconds and measures each
+// processMessages() pass while N clients (default 1) are connected. As client it joins HOST as N participants (UDP
 // ports P, P+1, ...), waits until each knows M others (default N: the
 // server and its sibling bots), then each sends a 44-byte record to all
 // others HZ times a second for S seconds, over UDP, TCP ("-tcp") or both
@@ -19,6 +19,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,21 +70,21 @@ public:
             !decodeBotRecord(message.payload.data(), message.payload.size(), record) || record.stream > 1)
             return;
         streams[record.stream][message.sender].add(record.sequence);
-        latencyMs[record.stream].push_back(static_cast<double>(nowNs() - record.sentNs) / 1e6);
+        latencyMs[record.stream][message.sender].push_back(static_cast<double>(nowNs() - record.sentNs) / 1e6);
     }
     void onNetworkReady() override {}
     void onClientConnection(int) override {}
     void onClientDisconnection(int id) override { ++disconnections[id]; }
 
     std::map<int, CBotStream> streams[2];
-    std::vector<double> latencyMs[2];
+    std::map<int, std::vector<double>> latencyMs[2];  // by sender
     std::map<int, int> disconnections;
 };
 
 void usage()
 {
     std::fprintf(stderr,
-                 "usage: netbot -server [-seconds S]\n"
+                 "usage: netbot -server [-seconds S] [-expect N]\n"
                  "       netbot -client HOST [-bots N] [-port P] [-expect M] [-tcp | -both] [-rate HZ] [-seconds S] "
                  "[-linger S]\n");
     std::exit(2);
@@ -133,23 +134,41 @@ void printLatency(const char* name, std::vector<double>& values)
     std::printf("\"%s\": {\"samples\": %zu, \"median_ms\": %.3f, \"p99_ms\": %.3f}", name, n, median, p99);
 }
 
+// Measures the passes made while `expect` clients are connected (all of
+// them, once they joined), and the process's CPU share over that time.
 int runServer(const COptions& o)
 {
     CNetwork network;
     CBotUser user(network);
     network.startServer();
     std::vector<double> passUs;
-    const Clock::time_point start = Clock::now();
-    const std::clock_t cpuStart = std::clock();
-    const Clock::time_point end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
+    const Clock::time_point end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
+    bool measuring = false;
+    Clock::time_point windowStart;
+    std::clock_t cpuStart = 0;
+    double wall = 0, cpu = 0;
     while (Clock::now() < end) {
+        const bool full = static_cast<int>(network.clients().size()) - 1 >= o.expect;
+        if (full && !measuring) {
+            measuring = true;
+            windowStart = Clock::now();
+            cpuStart = std::clock();
+        } else if (!full && measuring) {
+            measuring = false;
+            wall += std::chrono::duration<double>(Clock::now() - windowStart).count();
+            cpu += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        }
         const Clock::time_point before = Clock::now();
         network.processMessages();
-        passUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - before).count());
+        if (measuring)
+            passUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - before).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    if (measuring) {
+        wall += std::chrono::duration<double>(Clock::now() - windowStart).count();
+        cpu += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    }
     double total = 0;
     for (double v : passUs)
         total += v;
@@ -161,10 +180,9 @@ int runServer(const COptions& o)
     for (const auto& stream : user.streams)
         for (const auto& entry : stream)
             messages += entry.second.received;
-    std::printf("{\"role\": \"server\", \"seconds\": %.2f, \"passes\": %zu, \"pass_us_mean\": %.2f, "
-                "\"pass_us_median\": %.2f, \"pass_us_p99\": %.2f, \"cpu_share\": %.4f, \"records_received\": %zu, "
-                "\"clients_at_end\": %zu}\n",
-                wall, passes, mean, median, p99, cpu / wall, messages, network.clients().size() - 1);
+    std::printf("{\"role\": \"server\", \"measured_seconds\": %.2f, \"passes\": %zu, \"pass_us_mean\": %.2f, "
+                "\"pass_us_median\": %.2f, \"pass_us_p99\": %.2f, \"cpu_share\": %.4f, \"records_received\": %zu}\n",
+                wall, passes, mean, median, p99, wall > 0 ? cpu / wall : 0.0, messages);
     network.shutdown();
     return 0;
 }
@@ -217,8 +235,22 @@ int runClients(const COptions& o)
     uint32_t sent[2] = {0, 0};
     std::vector<uint32_t> sequence(networks.size(), 0);
     bool lost = false;
+    auto totalBytes = [&](bool sentBytes) {
+        uint64_t total = 0;
+        for (auto& network : networks)
+            total += sentBytes ? network->bytesSent() : network->bytesReceived();
+        return total;
+    };
+    uint64_t bytesSent = totalBytes(true);
+    uint64_t bytesReceived = totalBytes(false);
+    bool counting = true;
     while (Clock::now() < end) {
         const Clock::time_point now = Clock::now();
+        if (counting && now >= stopSending) {
+            counting = false;
+            bytesSent = totalBytes(true) - bytesSent;
+            bytesReceived = totalBytes(false) - bytesReceived;
+        }
         for (size_t i = 0; i < networks.size(); ++i) {
             if (now >= stopSending || now < due[i])
                 continue;
@@ -243,7 +275,16 @@ int runClients(const COptions& o)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
-    std::vector<double> latency[2];
+    // Latency from every sender, and from the senders of other processes
+    // only (on test hosts: the ones across the network).
+    std::set<int> own;
+    for (auto& network : networks)
+        own.insert(network->clientId());
+    if (counting) {
+        bytesSent = totalBytes(true) - bytesSent;
+        bytesReceived = totalBytes(false) - bytesReceived;
+    }
+    std::vector<double> latency[2], foreign[2];
     std::printf("{\"role\": \"client\", \"bots\": %d, \"sent_per_bot\": %u, \"server_lost\": %s, \"streams\": [",
                 o.bots, sequence.empty() ? 0u : sequence[0], lost ? "true" : "false");
     bool first = true;
@@ -257,15 +298,41 @@ int runClients(const COptions& o)
                             s.outOfOrder, s.expected, s.last);
                 first = false;
             }
-            latency[stream].insert(latency[stream].end(), users[i]->latencyMs[stream].begin(),
-                                   users[i]->latencyMs[stream].end());
+            for (const auto& entry : users[i]->latencyMs[stream]) {
+                latency[stream].insert(latency[stream].end(), entry.second.begin(), entry.second.end());
+                if (!own.count(entry.first))
+                    foreign[stream].insert(foreign[stream].end(), entry.second.begin(), entry.second.end());
+            }
         }
     }
     std::printf("], ");
     printLatency("latency_udp", latency[0]);
     std::printf(", ");
     printLatency("latency_tcp", latency[1]);
-    std::printf(", \"sent_udp\": %u, \"sent_tcp\": %u}\n", sent[0], sent[1]);
+    std::printf(", ");
+    printLatency("latency_udp_foreign", foreign[0]);
+    std::printf(", ");
+    printLatency("latency_tcp_foreign", foreign[1]);
+    // Bytes per bot and second while sending, framing included (no IP
+    // headers), and the least the records need: each record once per
+    // destination over UDP; over TCP once to the server as a relay and once
+    // from it per other participant.
+    const double bots = static_cast<double>(o.bots);
+    const double participants = static_cast<double>(networks[0]->clients().size());  // the server and the others
+    const double message = BOT_RECORD_SIZE + 9;
+    double sentFloor = 0, receivedFloor = 0;
+    if (o.udp) {
+        sentFloor += message * o.rate * participants;
+        receivedFloor += message * o.rate * (participants - 1);
+    }
+    if (o.tcp) {
+        sentFloor += (4 + 9 + message) * o.rate;
+        receivedFloor += (4 + message) * o.rate * (participants - 1);
+    }
+    std::printf(", \"sent_udp\": %u, \"sent_tcp\": %u, \"bytes_sent_per_bot_s\": %.1f, \"bytes_sent_floor\": %.1f, "
+                "\"bytes_received_per_bot_s\": %.1f, \"bytes_received_floor\": %.1f}\n",
+                sent[0], sent[1], static_cast<double>(bytesSent) / bots / o.seconds, sentFloor,
+                static_cast<double>(bytesReceived) / bots / o.seconds, receivedFloor);
     std::fflush(stdout);
     for (auto& network : networks)
         network->shutdown();
