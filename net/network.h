@@ -165,7 +165,9 @@ private:
     void distributeClientList(int newcomer);
 
     int sendTo(int transport, const CNetClient& client, const CNetMessage& message);
+    // Main thread: a failed write on the server ends that client.
     int sendTCPData(TCPsocket socket, const void* data, int size);
+    bool writeTCP(TCPsocket socket, const void* data, int size);
     int sendUDPData(const IPaddress& address, const void* data, int size);
     int sendUdpEncoded(const IPaddress& address);
     const CNetClient* findClient(int id) const;

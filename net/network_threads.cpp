@@ -191,7 +191,7 @@ bool CNetwork::serveConnection(CConnection& connection)
                 std::vector<unsigned char> refusal;
                 encodeFrame(NTWRK_REFUSAL_TEXT, sizeof(NTWRK_REFUSAL_TEXT), refusal);
                 encodeFrame(NTWRK_VERSION_TAG, sizeof(NTWRK_VERSION_TAG), refusal);
-                sendTCPData(connection.socket, refusal.data(), static_cast<int>(refusal.size()));
+                writeTCP(connection.socket, refusal.data(), static_cast<int>(refusal.size()));
                 return false;
             }
             const int id = freeClientId(m_Connections);
@@ -211,7 +211,7 @@ bool CNetwork::serveConnection(CConnection& connection)
             encodeWelcome(static_cast<uint8_t>(id), welcome.payload);
             std::vector<unsigned char> bytes;
             encodeMessageFrame(welcome, bytes);
-            if (sendTCPData(connection.socket, bytes.data(), static_cast<int>(bytes.size())) != 0)
+            if (!writeTCP(connection.socket, bytes.data(), static_cast<int>(bytes.size())))
                 return false;
             continue;
         }
