@@ -1,6 +1,7 @@
 // The transport over real loopback sockets: a server and clients as separate
 // transports of one process, inside the test's own network namespace.
 
+#include <fstream>
 #include <set>
 
 #include "math/exception.h"
@@ -257,6 +258,21 @@ TEST(CTransportStart, TheProcessWideTransportStaysInactiveUntilStarted)
     EXPECT_FALSE(network->isActive());
     EXPECT_EQ(0, network->send(NTWRK_TCP, NTWRK_DEST_SERVER, 1000, "a", 1));
     network->processMessages();
+}
+
+TEST(CTransportStart, ANewTransportEmptiesTheLogAndLogsInto)
+{
+    CTempDir dir;
+    {
+        CNetwork quiet;
+    }
+    EXPECT_FALSE(std::ifstream("net.log").good()) << "no file without a line to log";
+    dir.write("net.log", "[LOG] an earlier run\n");
+    CNetwork network;
+    EXPECT_EQ("", dir.read("net.log"));
+    network.logToFile("Server sockets started.\n");
+    network.logToFile("%d clients\n", 3);
+    EXPECT_EQ("[LOG] Server sockets started.\n[LOG] 3 clients\n", dir.read("net.log"));
 }
 
 }  // namespace
