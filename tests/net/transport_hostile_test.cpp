@@ -348,6 +348,29 @@ TEST_F(CHostilePeerTest, AFloodWhileTheServerIsBusyWaitsInTheSocketNotInMemory)
     EXPECT_TRUE(honestTrafficFlows());
 }
 
+TEST_F(CHostilePeerTest, ADatagramFloodWhileTheServerIsBusyStopsAtTheQueueLimit)
+{
+    CRawPeer flooder;
+    ASSERT_TRUE(joinRaw(flooder));
+    const uint8_t id = uint8_t(flooder.id);
+    const size_t limit = CNetwork::NTWRK_QUEUE_MESSAGE_LIMIT;
+    // Sent in bursts the reader keeps up with, until the queue is full and
+    // more has been offered than fits.
+    int sent = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((server.queuedMessages() < limit || sent < int(limit) + 10000) && std::chrono::steady_clock::now() < until) {
+        for (int i = 0; i < 200; ++i, ++sent)
+            flooder.sendDatagram(NTWRK_TCP_PORT, 7995, NTWRK_DEST_SERVER, id, {'f'});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(limit, server.queuedMessages()) << "after " << sent << " datagrams";
+    pumpFor(all(), 100);
+    EXPECT_EQ(0u, server.queuedMessages());
+    EXPECT_LE(serverUser.messagesOfType(7995).size(), limit);
+    EXPECT_TRUE(honestTrafficFlows());
+}
+
 int openDescriptors()
 {
     int count = 0;
