@@ -65,7 +65,7 @@ std::vector<CTestHost> testHosts()
     return ::testing::AssertionSuccess();
 }
 
-TEST(CTransportHosts, DISABLED_EveryRoutingRuleAcrossTestHosts)
+TEST(CTransportHosts, DISABLED_EveryRoutingRuleAndALeaveAcrossTestHosts)
 {
     const std::vector<CTestHost> hosts = testHosts();
     ASSERT_EQ(3u, hosts.size()) << "run by tests/net/test_transport_hosts.py, which sets VORBIX_TEST_HOSTS";
@@ -93,6 +93,15 @@ TEST(CTransportHosts, DISABLED_EveryRoutingRuleAcrossTestHosts)
     EXPECT_EQ(NTWRK_CLIENT_UDP_PORT, readPort(first.clients().at(2).address));
 
     expectEveryRoute(all, {&serverUser, &firstUser, &secondUser});
+
+    // A client that leaves is seen leaving once by the others.
+    first.shutdown();
+    ASSERT_TRUE(pumpUntil(all, [&] {
+        return serverUser.count(CNetEvent::DISCONNECTION, 1) > 0 && secondUser.count(CNetEvent::DISCONNECTION, 1) > 0;
+    }));
+    pumpFor(all, 200);
+    EXPECT_EQ(1, serverUser.count(CNetEvent::DISCONNECTION, 1));
+    EXPECT_EQ(1, secondUser.count(CNetEvent::DISCONNECTION, 1));
 }
 
 }  // namespace
