@@ -18,11 +18,11 @@ BUILD_DIR = os.environ.get("VORBIX_BUILD_DIR", os.path.join(os.path.dirname(__fi
 LEVELCHECK = os.path.join(BUILD_DIR, "tools", "levelcheck", "levelcheck")
 
 # The level, in level coordinates (the editor's map shows y downwards).
-PLAYER = (-1.2, -1.2)
+PLAYER = (-0.2, -1.4)                 # the monster seen through the gate's middle
 MONSTER = (1.8, 1.8)                  # shut in a room whose door is the gate
 ROOM_WALLS = [((1.0, 1.0), (1.0, 2.5)), ((1.6, 1.0), (2.5, 1.0))]
 GATE = ((1.0, 1.0), (1.6, 1.0))
-SWITCH = ((-0.9, -0.3), (-0.3, -0.9))  # across the hero's way to the monster
+SWITCH = ((-0.1, -0.6), (0.5, -1.0))   # across the hero's way to the monster
 POST = (0.0, 1.8)
 BALLS = [(-2.0, -2.0), (2.0, -2.0)]
 HOLE = [(-2.0, 1.8), (-1.0, 1.8), (-1.0, 0.8), (-2.0, 0.8)]  # clockwise: a hole
@@ -125,12 +125,12 @@ class BuildSaveCheckAndPlay(unittest.TestCase):
             for element in ('<sequence name="m_BlocksPos" size="2">', '<sequence name="m_PillarPos" size="1">',
                             '<sequence name="m_BlocksSecretPos" size="0">', '<sequence name="m_Fences" size="1">',
                             '<sequence name="m_BallsStart" size="2">', '<sequence name="m_MonstersStart" size="1">',
-                            '<sequence name="m_Holes" size="2">', '<member name="m_PlayerStart">(-1.2,-1.2,0)'):
+                            '<sequence name="m_Holes" size="2">', '<member name="m_PlayerStart">(-0.2,-1.4,0)'):
                 self.assertIn(element, text)
             # The gate belongs to trigger 0, a switch held 10 s; the other
             # triggers (timers that would open a gate by themselves) have no line.
             self.assertIn("<element>(1,1,0) (1.6,1,0) 0 </element>", text)
-            self.assertIn("<element>(-0.9,-0.3,0) (-0.3,-0.9,0) 1 10000 5000 0 </element>", text)
+            self.assertIn("<element>(-0.1,-0.6,0) (0.5,-1,0) 1 10000 5000 0 </element>", text)
 
             check = subprocess.run([LEVELCHECK, path], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             self.assertEqual(check.returncode, 0, check.stdout)
@@ -148,10 +148,11 @@ class BuildSaveCheckAndPlay(unittest.TestCase):
             time.sleep(14.5)                # the intro lasts 12 s from start-up
             game.key(window, "space")       # title -> countdown
             self.assertTrue(game.wait_for_output("Recorder: start recording !\n", 20), game.stderr())
-            # The view looks at the monster: Up rolls the hero over the switch
-            # and on towards the monster's room. Held until the monster has
-            # caught the hero, so that a slow machine (fewer frames, less game
-            # time per second) only takes longer.
+            # The view looks at the monster through the middle of the gate: Up
+            # rolls the hero over the switch and on to the gate, where the
+            # monster meets it. Held until the monster has caught the hero, so
+            # that a slow machine (fewer frames, less game time per second)
+            # only takes longer.
             game.key_down(window, "Up")
             caught = game.wait_for_output("Dead flash !!\n", 40)
             game.key_up(window, "Up")
@@ -167,12 +168,18 @@ class BuildSaveCheckAndPlay(unittest.TestCase):
         self.assertFalse(switch[0], "the switch is off before the hero reaches it")
         self.assertIn(True, switch, "the hero turned the switch on")
         opened = switch.index(True)
-        # Until the switch turned on the monster stayed in its room; it came
-        # out through the gate afterwards.
-        inside = lambda s: s["monsters"][0]["pos"][1] > 1.0
-        self.assertTrue(all(inside(s) for s in replay.snapshots[:opened]))
-        self.assertTrue(any(not inside(s) for s in replay.snapshots[opened:]),
-                        [s["monsters"][0]["pos"] for s in replay.snapshots[opened:]])
+        # Until the switch turned on, the closed gate (y = 1) held the monster
+        # (radius 0.2) in its room; then the gate let it through into the
+        # doorway and beyond, or let the hero into the room.
+        RADIUS = 0.2
+        held = lambda p: p[0] > 1.0 and p[1] >= 1.0 + RADIUS - 0.01
+        in_room = lambda p: p[0] > 1.0 and p[1] > 1.0
+        self.assertTrue(all(held(s["monsters"][0]["pos"]) for s in replay.snapshots[:opened]))
+        opened_at = replay.snapshots[opened]["time"]
+        monster_through = any(s["monsters"][0]["pos"][1] < 1.0 + RADIUS - 0.02 for s in replay.snapshots[opened:])
+        hero_in = [h for h in replay.heroes if in_room(h["entity"]["pos"])]
+        self.assertTrue(monster_through or hero_in, [s["monsters"][0]["pos"] for s in replay.snapshots[opened:]])
+        self.assertTrue(all(h["time"] >= opened_at for h in hero_in), "the hero was in the room before the gate opened")
 
 
 if __name__ == "__main__":
