@@ -92,9 +92,9 @@ void CGame::update()
         m_dCameraPitch = clampCameraPitch(m_dCameraPitch);
     }
     if (m_iState != GAME_STATE_TEXT_INPUT) {
-        if (m_Keys['o'])
+        if (m_Keys[SDLK_o])
             m_dCameraDistance += 0.2;
-        else if (m_Keys['p'])
+        else if (m_Keys[SDLK_p])
             m_dCameraDistance -= 0.2;
     }
 

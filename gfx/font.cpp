@@ -85,7 +85,7 @@ CFont::CFont(const char* file, bool colorKey)
     m_dTop = double(m_iTop) / side;
     m_dBottom = double(m_iBottom) / side;
     m_dMaxWidth = double(m_iMaxWidth) / side;
-    m_dWidth[' '] = m_dMaxWidth * 0.5;
+    m_dWidth[int(' ')] = m_dMaxWidth * 0.5;
 
     buildLists();
     if (colorKey)
