@@ -24,7 +24,13 @@ enum {
 // A toggle changes at most once per this many milliseconds.
 const int TOGGLE_GUARD_MS = 1001;
 
-int sinceTicks(int now, unsigned int mark) { return now - static_cast<int>(mark); }
+// The trigger's stamps are unsigned tick counts; every difference goes
+// through the wrap-safe tick arithmetic, and the level's own times (any int a
+// file gives, negative ones included) are compared in 64 bits, so that no
+// value can overflow.
+int sinceTicks(int now, unsigned int mark) { return ticks::elapsed(static_cast<int>(mark), now); }
+
+unsigned int ticksBefore(int now, int ms) { return static_cast<unsigned int>(now) - static_cast<unsigned int>(ms); }
 
 // Did the hero's move of this frame pass within its radius (+ 0.02) of the line?
 bool heroTouches(const CTrigger& t)
@@ -94,7 +100,8 @@ void CGame::updateTrigger(CTrigger& t)
                     t.state = true;
                 } else {
                     t.state = false;
-                    if (t.type == TRIGGER_TIMER && elapsed - t.onTime >= t.offTime)
+                    if (t.type == TRIGGER_TIMER &&
+                        static_cast<long long>(elapsed) - t.onTime >= static_cast<long long>(t.offTime))
                         t.cycleStart = static_cast<unsigned int>(now);
                 }
             }
@@ -116,7 +123,7 @@ void CGame::resetTrigger(CTrigger& t)
     switch (t.type) {
     case TRIGGER_SWITCH:
     case TRIGGER_INVERTED_SWITCH:
-        t.cycleStart = static_cast<unsigned int>(now - t.onTime);
+        t.cycleStart = ticksBefore(now, t.onTime);
         break;
     case TRIGGER_TOGGLE_ON_RESET:
         t.state = true;

@@ -4,20 +4,35 @@
 
 namespace {
 bool s_bManual = false;
-int s_iManualTicks = 0;
+// Unsigned, so that advancing past 2^31 wraps as SDL's counter does.
+Uint32 s_iManualTicks = 0;
+
+// The int that has the same 32 bits (two's complement), without relying on
+// the implementation's conversion of out-of-range values.
+int toStamp(Uint32 value)
+{
+    return value <= 0x7fffffffu ? static_cast<int>(value)
+                                : -static_cast<int>(~value) - 1;
 }
+}  // namespace
 
 namespace ticks {
 
-int now() { return s_bManual ? s_iManualTicks : static_cast<int>(SDL_GetTicks()); }
+int now() { return toStamp(s_bManual ? s_iManualTicks : SDL_GetTicks()); }
+
+int elapsed(int from, int to) { return toStamp(static_cast<Uint32>(to) - static_cast<Uint32>(from)); }
+
+int since(int stamp) { return elapsed(stamp, now()); }
+
+int later(int stamp, int ms) { return toStamp(static_cast<Uint32>(stamp) + static_cast<Uint32>(ms)); }
 
 void setManual(int value)
 {
     s_bManual = true;
-    s_iManualTicks = value;
+    s_iManualTicks = static_cast<Uint32>(value);
 }
 
-void advance(int ms) { s_iManualTicks += ms; }
+void advance(int ms) { s_iManualTicks += static_cast<Uint32>(ms); }
 void setAutomatic() { s_bManual = false; }
 bool isManual() { return s_bManual; }
 

@@ -55,4 +55,49 @@ TEST(FrameClock, FrameFactorMeasuresWhenTheClockWasNeverRead)
     EXPECT_EQ(s_iLastFrameTicks, 777);
 }
 
+// SDL's counter is 32 bits: after 2^31 ms of uptime the tick count is
+// negative, after 2^32 ms it starts again at 0. The game must step on
+// through both, every frame granted its real length.
+TEST(FrameClock, KeepsSteppingAcrossTheTickCounterWraps)
+{
+    const int starts[] = {0x7fffffff - 95, -96};  // just before 2^31, just before 2^32
+    for (const int start : starts) {
+        ticks::setManual(start);
+        s_iLastFrameTicks = start;
+        int stepped = 0;
+        for (int frame = 0; frame < 8; ++frame) {
+            ticks::advance(30);
+            ASSERT_TRUE(measureFrame()) << "start " << start << ", frame " << frame << " did not step";
+            EXPECT_EQ(s_iFrameMs, 30) << "start " << start << ", frame " << frame;
+            EXPECT_EQ(s_iLastFrameTicks, ticks::now());
+            stepped += s_iFrameMs;
+        }
+        EXPECT_EQ(stepped, 240);
+        EXPECT_EQ(ticks::elapsed(start, ticks::now()), 240) << "start " << start;
+    }
+}
+
+TEST(Ticks, ElapsedAndLaterAreRightAcrossTheWrap)
+{
+    struct SCase {
+        int from, to, elapsed;
+    };
+    const SCase cases[] = {
+        {100, 130, 30},
+        {130, 100, -30},
+        {0x7fffffff, static_cast<int>(-0x7fffffff - 1), 1},  // 2^31 - 1 -> 2^31
+        {-1, 0, 1},                                          // 2^32 - 1 -> 2^32
+        {-10, 20, 30},
+        {0x7fffffff - 5, -0x7fffffff + 4, 11},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(ticks::elapsed(c.from, c.to), c.elapsed) << c.from << " -> " << c.to;
+        EXPECT_EQ(ticks::later(c.from, c.elapsed), c.to) << c.from << " + " << c.elapsed;
+    }
+    ticks::setManual(0x7fffffff);
+    ticks::advance(1);
+    EXPECT_EQ(ticks::now(), -0x7fffffff - 1) << "the manual clock wraps as SDL's does";
+    EXPECT_EQ(ticks::since(0x7fffffff), 1);
+}
+
 }  // namespace
