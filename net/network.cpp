@@ -32,7 +32,7 @@ int CNetwork::send(int /*transport*/, int /*dest*/, uint32_t /*type*/, const voi
     return isActive() ? -1 : 0;
 }
 
-int CNetwork::serverSend(int /*transport*/, int /*dest*/, const CNetMessage& /*message*/, bool /*keepSender*/)
+int CNetwork::serverSend(int /*transport*/, int /*dest*/, CNetMessage& /*message*/, bool /*keepSender*/)
 {
     return isActive() ? -1 : 0;
 }

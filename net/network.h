@@ -44,7 +44,7 @@ public:
     // Sends over the given transport; nothing while inactive.
     int send(int transport, int dest, uint32_t type, const void* data, int size);
     // The server's own send; the sender becomes the server unless kept.
-    int serverSend(int transport, int dest, const CNetMessage& message, bool keepSender);
+    int serverSend(int transport, int dest, CNetMessage& message, bool keepSender);
 
 private:
     CNetwork() = default;

@@ -18,6 +18,10 @@
 #include "platform/ticks.h"
 #include "tests/support/game_fixture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 CNetMessage gameMessage(uint32_t type, int sender, const std::vector<unsigned char>& payload)
@@ -232,8 +236,14 @@ TEST_F(GameNetTest, KilledReplicasAreRemovedAndDeleted)
     ASSERT_EQ(game.m_Ghosts.size(), 3u);
     ASSERT_EQ(game.m_Balls.size(), balls + 1);
     EXPECT_EQ(game.ballsLeft(), static_cast<int>(balls)) << "the replica ball waits out of play";
+    const void* hero = game.m_GhostHeroes.at(2);
     for (int id : {1000, 1001, 1002})
         game.onMessage(gameMessage(NG_MSG_KILL_GHOST, 2, encodeInt(id)));
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(__asan_address_is_poisoned(hero)) << "the replica was deleted";
+#else
+    (void)hero;
+#endif
     EXPECT_TRUE(game.m_Ghosts.empty());
     EXPECT_TRUE(game.m_GhostHeroes.empty());
     EXPECT_TRUE(game.m_GhostMonsters.empty());
