@@ -62,11 +62,13 @@ void CGame::onMessage(const CNetMessage& message)
     }
     case GAME_NG_PLAYER_NAME:
         m_PlayerNames[sender] = readPayloadText(payload, size, GAME_NAME_MAX);
+        std::fprintf(stderr, "GAME_NG_PLAYER_NAME cli=%d name=%s\n", sender, m_PlayerNames[sender].c_str());
         break;
     case GAME_NG_REQUEST_PLAYER_NAME:
         sendPlayerName(sender);
         break;
     case GAME_NG_END_MATCH:
+        std::fprintf(stderr, "GAME_NG_END_MATCH cli=%d\n", sender);
         m_iState = GAME_STATE_LEVEL_STATS;
         break;
     case GAME_NG_PLAYER_INFO: {
@@ -91,8 +93,11 @@ void CGame::onMessage(const CNetMessage& message)
     case GAME_NG_TRIGGER_ON:
     case GAME_NG_TRIGGER_OFF: {
         int index = 0;
-        if (readTriggerIndex(payload, size, index))
-            setTriggerRemoteState(m_Level.m_Triggers[index], message.type == GAME_NG_TRIGGER_ON);
+        const bool on = message.type == GAME_NG_TRIGGER_ON;
+        if (readTriggerIndex(payload, size, index)) {
+            std::fprintf(stderr, "%s %d\n", on ? "GAME_NG_TRIGGER_ON" : "GAME_NG_TRIGGER_OFF", index);
+            setTriggerRemoteState(m_Level.m_Triggers[index], on);
+        }
         break;
     }
     case GAME_NG_RESPAWN: {

@@ -38,8 +38,14 @@ struct CTestGhost : public IGhost, public CTestObject {
     {
         unpackState(data, size);
     }
+    void onUpdate(const void* data, int size) override
+    {
+        IGhost::onUpdate(data, size);
+        ++m_iUpdates;
+    }
     void onKill() override { m_pLog->push_back("kill " + std::to_string(m_iGhostId)); }
     std::vector<std::string>* m_pLog;
+    int m_iUpdates = 0;
 };
 
 class CTestLayer : public INetworkGame {
