@@ -14,6 +14,7 @@
 #include "entities/ghost_monster.h"
 #include "entities/hero.h"
 #include "entities/monster.h"
+#include "math/exception.h"
 #include "net/ghost_messages.h"
 #include "platform/ticks.h"
 #include "tests/support/game_fixture.h"
@@ -276,6 +277,29 @@ TEST_F(GameNetTest, ALeavingPlayerTakesItsReplicasNameAndScoreAlong)
     EXPECT_EQ(game.m_Ghosts.size(), 1u);
     EXPECT_EQ(game.m_GhostHeroes.count(3), 1u);
     EXPECT_EQ(game.m_PlayerNames.at(3), "Three");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameNetTest, AClientThatHearsNoLevelNameStopsAfterFiveSeconds)
+{
+    game.m_LevelName.clear();
+    // This wait spins without pausing: it runs on the machine's clock.
+    ticks::setAutomatic();
+    const int start = ticks::now();
+    testing::internal::CaptureStderr();
+    std::string message = "returned";
+    try {
+        game.waitForLevelName();
+    } catch (const CException& e) {
+        message = e.getMessage();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message, "Server did not send level information after 5 sec. ! Exiting.");
+    EXPECT_GE(ticks::now() - start, 5000);
+    EXPECT_NE(err.find("Waiting for level name ... \n"), std::string::npos) << err;
 }
 
 }  // namespace
