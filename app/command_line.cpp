@@ -20,6 +20,26 @@ bool parsePort(const char* text, unsigned short& port)
     return true;
 }
 
+bool isHelpWord(const char* word)
+{
+    return std::strcmp(word, "-help") == 0 || std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0;
+}
+
+// One line per option, for a player who asks for help.
+void printOptions(std::ostream& err)
+{
+    err << "Options:" << std::endl
+        << "  -size <w> <h>              window size in pixels (default 1024 768)" << std::endl
+        << "  -full                      full screen" << std::endl
+        << "  -level <level file name>   play levels/<name> instead of the progression" << std::endl
+        << "  -reset                     reset the progress (levels level0 to level4, no statistics)" << std::endl
+        << "  -play <record file name>   play a replay file (every attempt is written to replay.vorbix)"
+        << std::endl
+        << "  -server                    start a network game as its server" << std::endl
+        << "  -client <hostname> <port>  join the server <hostname>, receiving on UDP <port>" << std::endl
+        << "  -tcp                       network objects over TCP only (no UDP)" << std::endl;
+}
+
 }  // namespace
 
 bool parseCommandLine(int argc, const char* const* argv, CCommandLine& s, std::ostream& err)
@@ -79,7 +99,11 @@ bool parseCommandLine(int argc, const char* const* argv, CCommandLine& s, std::o
             s.hasLevel = true;
             s.levelName = argv[++i];
         } else {
+            // Asking for help is not an option either: the same line and
+            // exit, then what the options are.
             err << "Invalid command line parameter '" << word << "'" << std::endl;
+            if (isHelpWord(word))
+                printOptions(err);
             return false;
         }
     }

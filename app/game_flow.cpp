@@ -3,6 +3,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/game.h"
@@ -12,6 +16,9 @@
 #include "entities/hero.h"
 #include "entities/monster.h"
 #include "entities/player_colour.h"
+#include "level/level_limits.h"
+#include "level/level_name.h"
+#include "platform/file_sync.h"
 #include "platform/message_box.h"
 #include "platform/ticks.h"
 #include "sound/sound.h"
@@ -19,8 +26,9 @@
 namespace {
 
 const char* const SAVE_FILE = "vorbix.save";
+const char* const SAVE_FILE_BAD = "vorbix.save.bad";
+const char* const REPLAY_FILE = "replay.vorbix";
 const char* const LEVEL_DIR = "./levels/";
-const char* const WEB_SITE = "https://vorbix.example.org";
 // Longest level path handed to the file system.
 const size_t MAX_LEVEL_PATH = 1000;
 
@@ -28,14 +36,86 @@ void reportLevelLoadFailure(const char* name, const char* message)
 {
     std::fprintf(stderr, "Error: %s\n", message);
     char text[1200];
-    std::snprintf(text, sizeof(text), "Unable to load level %s !\n(to download new levels go on %s)", name,
-                  WEB_SITE);
+    // The game has no web site: the player is pointed at what came with it.
+    std::snprintf(text, sizeof(text),
+                  "Unable to load level %s !\n(levels are the files of the levels/ folder, see README.md)", name);
     showMessageBox("Error", text);
+}
+
+// The record of a level: a record keeps its name as one word in the save
+// file, so a name with a space comes back as its first word; matching on
+// that word finds the record again instead of adding one on every start.
+size_t findLevelInfo(const std::vector<CLevelInfo>& infos, const std::string& name)
+{
+    const std::string key = levelInfoKey(name);
+    size_t i = 0;
+    while (i < infos.size() && levelInfoKey(infos[i].m_Name) != key)
+        ++i;
+    return i;
+}
+
+// A damaged save file is kept beside before the game's next save replaces
+// it, so that nothing the player had is lost for good.
+void keepDamagedSaveFile()
+{
+    std::ifstream in(SAVE_FILE, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string reason;
+    if (in.bad() || !replaceFileAtomically(SAVE_FILE_BAD, bytes, reason))
+        std::fprintf(stderr, "Warning: cannot keep the damaged save file as %s (%s)\n", SAVE_FILE_BAD,
+                     reason.empty() ? "read error" : reason.c_str());
+    else
+        std::fprintf(stderr, "Warning: the damaged save file is kept as %s\n", SAVE_FILE_BAD);
 }
 
 }  // namespace
 
-void CGame::loadLevel(const char* name, bool custom)
+void CGame::loadProgress()
+{
+    // Left by a run that was killed while saving; never those of a game
+    // that is still running.
+    removeStaleTemporaries(SAVE_FILE);
+    removeStaleTemporaries(REPLAY_FILE);
+
+    // The progress either loads whole, with damaged records left out, or
+    // not at all: a fault in the middle of the file must not leave half of
+    // it in the game, to be written back at the next save.
+    const std::vector<CLevelInfo> infos = m_LevelInfos;
+    const std::vector<std::string> files = m_LevelFiles;
+    const int current = m_iCurrentLevel;
+    const std::string player = m_PlayerName;
+    std::vector<std::string> damaged;
+    CPersistFactory* factory = CPersistFactory::get();
+    try {
+        factory->load(SAVE_FILE);
+        damaged = factory->m_Skipped;
+    } catch (const CPersistException& e) {
+        m_LevelInfos = infos;
+        m_LevelFiles = files;
+        m_iCurrentLevel = current;
+        m_PlayerName = player;
+        std::fprintf(stderr, "PERSIST_TRY_LOAD: No data.\n");
+        if (isRegularFile(SAVE_FILE))
+            damaged.push_back(std::string("the whole file: ") + e.getMessage());
+    }
+    // An edited save may name a path outside the levels folder.
+    for (size_t i = 0; i < m_LevelFiles.size();) {
+        if (isValidLevelName(m_LevelFiles[i])) {
+            ++i;
+            continue;
+        }
+        damaged.push_back("m_LevelFiles (" + m_LevelFiles[i].substr(0, 200) + "): not a level name inside levels/");
+        m_LevelFiles.erase(m_LevelFiles.begin() + static_cast<long>(i));
+        if (m_iCurrentLevel > static_cast<int>(i))
+            --m_iCurrentLevel;
+    }
+    for (const std::string& record : damaged)
+        std::fprintf(stderr, "Warning: %s: damaged record skipped: %s\n", SAVE_FILE, record.c_str());
+    if (!damaged.empty())
+        keepDamagedSaveFile();
+}
+
+bool CGame::loadLevel(const char* name, bool custom)
 {
     m_Editor.loadRequested = false;
     m_bFirstStart = true;
@@ -47,34 +127,42 @@ void CGame::loadLevel(const char* name, bool custom)
             if (m_iCurrentLevel < 0 || m_iCurrentLevel >= static_cast<int>(m_LevelFiles.size()))
                 m_iCurrentLevel = 0;
             const std::string next = m_LevelFiles[m_iCurrentLevel];
-            loadLevel(next.c_str(), false);
-            return;
+            return loadLevel(next.c_str(), false);
         }
         buildEmptyLevel();
         m_Level.rebuildBorders();
-        return;
+        return true;
     }
     const std::string path = std::string(LEVEL_DIR) + name;
     std::fprintf(stderr, "Loading level %s\n", path.c_str());
+    bool loaded = true;
     try {
+        // Whoever names the level (command line, replay, save file, editor,
+        // server), it stays inside the levels folder.
+        if (!isValidLevelName(name))
+            throw CPersistException("PERSIST: invalid level name %.300s !", name);
         if (path.size() > MAX_LEVEL_PATH)
             throw CPersistException("PERSIST: unable to open %s ! (path too long)", name);
-        IPersistObject* loaded = CPersistFactory::get()->loadInstance(path.c_str());
-        CLevel* level = dynamic_cast<CLevel*>(loaded);
-        if (!level) {
-            CPersistFactory::get()->unregisterObject(loaded);
-            delete loaded;
+        // A level file holds one level and nothing else: never data for the
+        // game object, never an object of another type.
+        IPersistObject* object = CPersistFactory::get()->loadInstance(path.c_str(), "CLevel");
+        CPersistFactory::get()->unregisterObject(object);
+        std::unique_ptr<IPersistObject> owner(object);
+        CLevel* level = dynamic_cast<CLevel*>(object);
+        if (!level)
             throw CPersistException("PERSIST: %s does not hold a level !", path.c_str());
-        }
-        CPersistFactory::get()->unregisterObject(level);
+        const std::string fault = levelLimitFault(*level);
+        if (!fault.empty())
+            throw CPersistException("CLevel: %.300s - %.300s", path.c_str(), fault.c_str());
         prepareLoadedLevel(*level, name);
-        delete level;
     } catch (const CPersistException& e) {
         reportLevelLoadFailure(name, e.getMessage());
         if (m_iState != GAME_STATE_EDITOR)
             std::exit(-1);
+        loaded = false;
     }
     m_Level.rebuildBorders();
+    return loaded;
 }
 
 void CGame::restartLevel()
@@ -155,9 +243,7 @@ void CGame::restartLevel()
         fence.triggers = m_Level.m_Triggers;
 
     if (!m_LevelName.empty()) {
-        size_t i = 0;
-        while (i < m_LevelInfos.size() && m_LevelInfos[i].m_Name != m_LevelName)
-            ++i;
+        const size_t i = findLevelInfo(m_LevelInfos, m_LevelName);
         m_CurrentInfo = CLevelInfo();
         m_CurrentInfo.m_iIndex = static_cast<int>(i);
         m_CurrentInfo.m_Name = m_LevelName;
@@ -196,10 +282,10 @@ void CGame::endAttempt()
         CSound::get()->play(m_iSoundSource, m_iSoundWin, CSound::PLAY_INTERRUPT);
     const bool wasPlayingBack = isPlayingBack();
     m_pRecorder->stop();
-    m_pRecorder->save("replay.vorbix");
+    m_pRecorder->save(REPLAY_FILE);
     if (isNetworkGame())
         return;
-    m_CurrentInfo.m_iLastTime = ticks::now() - m_iLevelStartTicks;
+    m_CurrentInfo.m_iLastTime = ticks::since(m_iLevelStartTicks);
     if (won) {
         m_CurrentInfo.m_iVictories += 1;
         m_CurrentInfo.m_iBestTime = m_CurrentInfo.m_iLastTime;
@@ -212,10 +298,8 @@ void CGame::endAttempt()
     // find it again by name, or create it.
     const int index = m_CurrentInfo.m_iIndex;
     if (index < 0 || index >= static_cast<int>(m_LevelInfos.size()) ||
-        m_LevelInfos[index].m_Name != m_CurrentInfo.m_Name) {
-        size_t i = 0;
-        while (i < m_LevelInfos.size() && m_LevelInfos[i].m_Name != m_CurrentInfo.m_Name)
-            ++i;
+        levelInfoKey(m_LevelInfos[index].m_Name) != levelInfoKey(m_CurrentInfo.m_Name)) {
+        const size_t i = findLevelInfo(m_LevelInfos, m_CurrentInfo.m_Name);
         if (i == m_LevelInfos.size()) {
             CLevelInfo record;
             record.m_Name = m_CurrentInfo.m_Name;
@@ -279,7 +363,7 @@ void CGame::waitForLevelName()
     const int start = ticks::now();
     while (m_LevelName.empty()) {
         m_pNetwork->processMessages();
-        if (ticks::now() - start > 5000) {
+        if (ticks::since(start) > 5000) {
             std::fprintf(stderr, "\n");
             throw CException("Server did not send level information after 5 sec. ! Exiting.");
         }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "app/game.h"
 #include "app/recorder.h"
@@ -10,6 +12,8 @@
 #include "gfx/gl.h"
 #include "gfx/texture.h"
 #include "gfx/title_screen.h"
+#include "math/exception.h"
+#include "platform/file_sync.h"
 #include "platform/ticks.h"
 
 namespace {
@@ -19,8 +23,34 @@ const int MOUSE_BUTTON_LEFT = 1;
 const int MOUSE_BUTTON_RIGHT = 3;
 const int MOUSE_BUTTON_DOWN_EVENT = 5;
 
-// Screenshots are numbered from 0 in every run; existing files are overwritten.
-int s_iScreenshotCounter = 0;
+// The number of the next screenshot; -1 until the first one of the run.
+int s_iScreenshotCounter = -1;
+const int SCREENSHOT_SCAN = 1000;
+
+std::string screenshotName(int number)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "scrshot%03d.tga", number);
+    return name;
+}
+
+// Screenshots of earlier runs are kept: the numbering goes on after the
+// highest one present, and never takes a name that exists.
+std::string nextScreenshotName()
+{
+    if (s_iScreenshotCounter < 0) {
+        s_iScreenshotCounter = 0;
+        for (int i = SCREENSHOT_SCAN - 1; i >= 0; --i) {
+            if (isRegularFile(screenshotName(i))) {
+                s_iScreenshotCounter = i + 1;
+                break;
+            }
+        }
+    }
+    while (isRegularFile(screenshotName(s_iScreenshotCounter)))
+        ++s_iScreenshotCounter;
+    return screenshotName(s_iScreenshotCounter++);
+}
 
 bool isLetterOrDigit(int key)
 {
@@ -32,12 +62,15 @@ bool isLetterOrDigit(int key)
 void CGame::writePendingScreenshots()
 {
     for (; m_iPendingScreenshots > 0; --m_iPendingScreenshots) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "scrshot%03d.tga", s_iScreenshotCounter++);
+        const std::string name = nextScreenshotName();
         glReadBuffer(GL_BACK);
-        CTexture* image = gltexTextureFromScreen(GL_RGB);
-        saveTexture(*image, name);
-        delete image;
+        const std::unique_ptr<CTexture> image(gltexTextureFromScreen(GL_RGB));
+        try {
+            saveTexture(*image, name.c_str());
+        } catch (const CException& e) {
+            // A full disk costs the picture, not the game.
+            std::fprintf(stderr, "Screenshot: %s\n", e.getMessage());
+        }
     }
 }
 
@@ -129,19 +162,10 @@ void CGame::enterEditor()
     restartLevel();
     m_Editor.segmentPending = 0;
     m_Editor.mode = 0;
+    // Undo goes back within one editing of the level, never into another level.
+    m_Editor.undo.clear();
     m_iState = GAME_STATE_EDITOR;
     std::snprintf(m_szText, sizeof(m_szText), "%s", m_LevelName.c_str());
-}
-
-// The editor's keys. Tab leaves it for a test run of the edited level.
-void CGame::editorKey(int key)
-{
-    if (key == GAME_KEY_TAB) {
-        restartLevel();
-        m_dFlashLevel = 0.6;
-        m_iStateTicks = ticks::now();
-        m_iState = GAME_STATE_COUNTDOWN;
-    }
 }
 
 void CGame::onKeyUp(int key)
@@ -152,12 +176,14 @@ void CGame::onKeyUp(int key)
 
 void CGame::onMouseMotion(int x, int y)
 {
-    if (!m_bMouseLook)
-        return;
-    m_dCameraPitch = clampCameraPitch(m_dCameraPitch + (m_iMouseY - y) * MOUSE_TURN);
-    m_dCameraYaw += (m_iMouseX - x) * MOUSE_TURN;
-    m_iMouseX = x;
-    m_iMouseY = y;
+    if (m_bMouseLook) {
+        m_dCameraPitch = clampCameraPitch(m_dCameraPitch + (m_iMouseY - y) * MOUSE_TURN);
+        m_dCameraYaw += (m_iMouseX - x) * MOUSE_TURN;
+        m_iMouseX = x;
+        m_iMouseY = y;
+    }
+    if (m_iState == GAME_STATE_EDITOR)
+        editorMouseMotion(x, y);
 }
 
 void CGame::onMouseButton(int button, int eventType, int x, int y)
@@ -168,4 +194,6 @@ void CGame::onMouseButton(int button, int eventType, int x, int y)
         m_iMouseY = y;
         m_bMouseLook = eventType == MOUSE_BUTTON_DOWN_EVENT;
     }
+    if (m_iState == GAME_STATE_EDITOR && eventType == MOUSE_BUTTON_DOWN_EVENT)
+        editorMouse(button, eventType, x, y);
 }

@@ -130,7 +130,7 @@ void CGame::applyCameraView()
 void CGame::drawIntro()
 {
     const int now = ticks::now();
-    const int elapsed = now - m_iStateTicks;
+    const int elapsed = ticks::elapsed(m_iStateTicks, now);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -201,7 +201,7 @@ void CGame::drawIntro()
 CVertex CGame::flashColour(int t0, int T, bool death) const
 {
     // A period of zero would divide by zero: such a flash stays at its peak.
-    const double phase = T > 0 ? double(ticks::now() - t0) * PI / T : 0.0;
+    const double phase = T > 0 ? double(ticks::since(t0)) * PI / T : 0.0;
     const double a = (std::fabs(std::cos(phase * 5)) + 1) * 0.5;
     const double b = (std::fabs(std::cos(phase * 13)) + 1) * 0.5 * a;
     return death ? CVertex(a, b, 1 - b) : CVertex(b, b, a);
@@ -249,7 +249,7 @@ void CGame::setSceneLights()
     if ((m_bBallFlash || m_bDeathFlash) && m_iState == GAME_STATE_PLAYING) {
         // While both flags are set, the ball flash's colour shows.
         flash.colour1 = flashColour(m_iStateTicks, m_iFlashDuration, !m_bBallFlash);
-        if (now - m_iStateTicks > m_iFlashDuration)
+        if (ticks::elapsed(m_iStateTicks, now) > m_iFlashDuration)
             m_bBallFlash = false;
         const double r1 = randomUnit();
         const double r2 = randomUnit();

@@ -19,6 +19,14 @@ bool CLevelInfo::merge(const CLevelInfo& attempt)
     return record;
 }
 
+std::string levelInfoKey(const std::string& name)
+{
+    std::istringstream in(name);
+    std::string word;
+    in >> word;
+    return word;
+}
+
 void persistWriteValue(std::ostream& out, const CLevelInfo& info)
 {
     out << info.m_iAdrenalineGained << ' ' << info.m_iAdrenalineUsed << ' ' << info.m_iDeaths << ' '

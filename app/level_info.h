@@ -21,6 +21,10 @@ struct CLevelInfo {
     bool merge(const CLevelInfo& attempt);
 };
 
+// What identifies a record: the name as the save file gives it back, its
+// first white-space-delimited word.
+std::string levelInfoKey(const std::string& name);
+
 // Save-file element text: gained, used, deaths, victories, best time, then the
 // name as one word.
 void persistWriteValue(std::ostream& out, const CLevelInfo& info);

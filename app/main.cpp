@@ -19,6 +19,7 @@
 #include "persist/persist.h"
 #include "platform/message_box.h"
 #include "platform/ticks.h"
+#include "platform/video_driver.h"
 #include "sound/sound.h"
 
 
@@ -37,11 +38,35 @@ void requireDesktopColourDepth(const SDL_VideoInfo* info)
     std::exit(-1);
 }
 
+// No window system: said plainly, before SDL can offer a text terminal.
+[[noreturn]] void exitWithoutDisplay()
+{
+    std::fprintf(stderr, "cannot open the display %s; run Vorbix in a graphical session\n",
+                 displayDescription().c_str());
+    std::exit(-1);
+}
+
+// The game reads its data relative to the working directory: started from
+// elsewhere, it would only say that the first texture is missing.
+void requireGameDirectory()
+{
+    std::FILE* probe = std::fopen("texs/sol.tga", "rb");
+    if (probe) {
+        std::fclose(probe);
+        return;
+    }
+    const char* text = "Vorbix runs from its game directory (build/game/ after a build), which holds "
+                       "texs/, sounds/ and levels/: texs/ was not found in the current folder.";
+    std::fprintf(stderr, "FATAL - %s\n", text);
+    showMessageBox("Error", text);
+    std::exit(-1);
+}
+
 void printBanner()
 {
     std::fprintf(stderr, "------------------------\n");
     std::fprintf(stderr, "      ---------- v1.1.00\n");
-    std::fprintf(stderr, "   https://vorbix.example.org\n");
+    std::fprintf(stderr, "   see README.md; levels are in levels/\n");
     std::fprintf(stderr, "------------------------\n");
 }
 
@@ -62,11 +87,15 @@ void printBanner()
 
 int run(int argc, char** argv)
 {
+    chooseWindowVideoDriver();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "Media initialization failed: %s\n", SDL_GetError());
-        std::exit(-1);
+        exitWithoutDisplay();
     }
     std::atexit(SDL_Quit);
+    char driver[32] = "";
+    if (isTextModeVideoDriver(SDL_VideoDriverName(driver, sizeof(driver))))
+        exitWithoutDisplay();
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     if (!info) {
         std::fprintf(stderr, "Video query failed: %s\n", SDL_GetError());
@@ -78,6 +107,7 @@ int run(int argc, char** argv)
     CCommandLine settings;
     if (!parseCommandLine(argc, argv, settings, std::cerr))
         std::exit(-1);
+    requireGameDirectory();
 
     Uint32 flags = SDL_OPENGL;
     if (settings.fullScreen)
@@ -92,6 +122,7 @@ int run(int argc, char** argv)
     setInitialGLState();
 
     CNetwork* network = CNetwork::get();
+    network->setTcpOnly(settings.tcpOnly);
     if (settings.client) {
         network->setClientUdpPort(settings.clientUdpPort);
         network->startClient(settings.hostName.c_str());
@@ -107,7 +138,7 @@ int run(int argc, char** argv)
     g_pGame->m_bTcpOnly = settings.tcpOnly;
     g_pGame->loadResources();
     CPersistFactory::get()->setApplicationVersion(APPLICATION_VERSION);
-    PERSIST_TRY_LOAD("vorbix.save");
+    g_pGame->loadProgress();
 
     if (network->isActive() && !network->isServer())
         g_pGame->waitForLevelName();

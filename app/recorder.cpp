@@ -72,8 +72,8 @@ void CRecorder::start(int mode)
         std::fprintf(stderr, "Recorder: start recording !\n");
         reset();
         // So that the first frame records at once.
-        m_iLastSnapshotTicks = now - 100;
-        m_iLastHeroTicks = now - 60;
+        m_iLastSnapshotTicks = ticks::later(now, -100);
+        m_iLastHeroTicks = ticks::later(now, -60);
     } else if (mode == RECORDER_PLAYING) {
         std::fprintf(stderr, "Recorder: start playing !\n");
         m_NextSnapshot = m_Snapshots.begin();
@@ -118,7 +118,7 @@ void CRecorder::frame()
     if (m_iMode == RECORDER_RECORDING)
         recordFrame();
     else if (m_iMode == RECORDER_PLAYING)
-        playFrame(ticks::now() - m_iStartTicks);
+        playFrame(ticks::since(m_iStartTicks));
 }
 
 void CRecorder::recordFrame()
@@ -126,9 +126,9 @@ void CRecorder::recordFrame()
     if (m_pGame->isNetworkGame())
         return;
     const int now = ticks::now();
-    if (now - m_iLastSnapshotTicks > SNAPSHOT_INTERVAL) {
+    if (ticks::elapsed(m_iLastSnapshotTicks, now) > SNAPSHOT_INTERVAL) {
         CReplaySnapshot s;
-        s.time = now - m_iStartTicks;
+        s.time = ticks::elapsed(m_iStartTicks, now);
         s.monsters.reserve(m_pGame->m_Monsters.size());
         for (const CMonster* monster : m_pGame->m_Monsters)
             s.monsters.push_back(recordOf(*monster));
@@ -143,11 +143,11 @@ void CRecorder::recordFrame()
         m_iLastSnapshotTicks = now;
     }
     const CHero* hero = m_pGame->m_pHero;
-    if (hero && now - m_iLastHeroTicks >= HERO_INTERVAL) {
+    if (hero && ticks::elapsed(m_iLastHeroTicks, now) >= HERO_INTERVAL) {
         CReplayHero h;
-        h.time = now - m_iStartTicks;
+        h.time = ticks::elapsed(m_iStartTicks, now);
         h.entity = recordOf(*hero);
-        h.saved = hero->m_iSavedTime > 0 && now - hero->m_iSavedTime < SAVED_DURATION;
+        h.saved = hero->m_iSavedTime != -1 && ticks::elapsed(hero->m_iSavedTime, now) < SAVED_DURATION;
         h.danger = hero->m_bInDanger;
         m_HeroTrack.push_back(h);
         m_iMemoryUsed += HERO_COST;
@@ -213,7 +213,7 @@ void CRecorder::addEvent(int type, int argument)
     if (m_iMode != RECORDER_RECORDING)
         return;
     CReplayEvent e;
-    e.time = ticks::now() - m_iStartTicks;
+    e.time = ticks::since(m_iStartTicks);
     e.type = type;
     e.argument = argument;
     m_Events.push_back(e);
@@ -231,8 +231,9 @@ int CRecorder::lastHeroTime() const { return m_HeroTrack.empty() ? 0 : m_HeroTra
 void CRecorder::save(const char* file)
 {
     const std::string bytes = encodeReplay(m_pGame->m_LevelName, m_Snapshots, m_HeroTrack, m_Events);
-    if (!writeReplayFile(file, bytes))
-        std::fprintf(stderr, "Recorder: cannot write %s\n", file ? file : "(no name)");
+    std::string error;
+    if (!writeReplayFile(file, bytes, error))
+        std::fprintf(stderr, "Recorder: cannot write %s (%s)\n", file ? file : "(no name)", error.c_str());
 }
 
 void CRecorder::load(const char* file)

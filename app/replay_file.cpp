@@ -6,8 +6,10 @@
 #include "app/replay_file.h"
 
 #include "level/level_name.h"
+#include "platform/file_sync.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -240,6 +242,13 @@ void decodeReplay(const std::string& bytes, const char* file, CReplayData& out)
 void readReplayFile(const char* file, std::string& bytes)
 {
     const char* name = file ? file : "";
+    // A FIFO or a device would block the game until someone writes to it,
+    // or never end.
+    if (!isRegularFile(name)) {
+        if (std::filesystem::exists(name))
+            throw CException("Recorder: cannot open file %s ! (not a regular file)", name);
+        throw CException("Recorder: cannot open file %s !", name);
+    }
     std::FILE* f = std::fopen(name, "rb");
     if (!f)
         throw CException("Recorder: cannot open file %s !", name);
@@ -285,28 +294,17 @@ void readReplayFile(const char* file, std::string& bytes)
     bytes.swap(data);
 }
 
+bool writeReplayFile(const char* file, const std::string& bytes, std::string& error)
+{
+    if (!file || !*file) {
+        error = "no file name";
+        return false;
+    }
+    return replaceFileAtomically(file, bytes, error);
+}
+
 bool writeReplayFile(const char* file, const std::string& bytes)
 {
-    if (!file || !*file)
-        return false;
-    const std::string target(file);
-    std::string temp;
-    std::FILE* f = nullptr;
-    for (int attempt = 0; attempt < 100 && !f; ++attempt) {
-        temp = target + ".tmp" + (attempt ? std::to_string(attempt) : std::string());
-        // "x": never take over a file that is already there.
-        f = std::fopen(temp.c_str(), "wbx");
-        if (!f && errno != EEXIST)
-            break;
-    }
-    if (!f)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
-                         !std::ferror(f);
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    std::string error;
+    return writeReplayFile(file, bytes, error);
 }

@@ -72,13 +72,15 @@ std::string encodeReplay(const std::string& levelName, const CReplaySnapshots& s
 void decodeReplay(const std::string& bytes, const char* file, CReplayData& out);
 
 // Reads a whole file (at most REPLAY_FILE_MAX bytes) into `bytes`; throws
-// CException "Recorder: cannot open file %s !" when it cannot be opened and
+// CException "Recorder: cannot open file %s !" when it cannot be opened or
+// is not a regular file, and
 // the corrupt-file error when it is too large or cannot be read.
 void readReplayFile(const char* file, std::string& bytes);
 
-// Writes `bytes` to a temporary file next to `file` and renames it over
-// `file`, so an interrupted write never leaves a truncated replay. Returns
-// false (the old file untouched) when anything fails.
+// Replaces `file` with `bytes` in one step (platform/file_sync.h), so an
+// interrupted write never leaves a truncated replay. Returns false (the old
+// file untouched) when anything fails, with the reason in `error`.
+bool writeReplayFile(const char* file, const std::string& bytes, std::string& error);
 bool writeReplayFile(const char* file, const std::string& bytes);
 
 #endif

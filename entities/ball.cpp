@@ -145,7 +145,7 @@ void CBall::update()
     if (!m_bCollided) {
         m_Force += m_Direction * (p + m + h + BASE_THRUST);
         const int now = ticks::now();
-        if (now - m_iLastTurn > TURN_PERIOD_MS) {
+        if (ticks::elapsed(m_iLastTurn, now) > TURN_PERIOD_MS) {
             pickDirection();
             m_iLastTurn = now;
         }

@@ -76,7 +76,7 @@ CEntity::~CEntity() { CSound::get()->releaseSource(m_iSoundSource); }
 void CEntity::step()
 {
     const int now = ticks::now();
-    if (now - m_iLastGhostSend > 100 && m_iMasterId >= 0) {
+    if (ticks::elapsed(m_iLastGhostSend, now) > 100 && m_iMasterId >= 0) {
         m_iLastGhostSend = now;
         m_bSendNow = true;
     }

@@ -99,7 +99,10 @@ void CHero::reset()
     sound->play(m_iAlarmSource, m_iAlarmSound, CSound::PLAY_LOOP);
 }
 
-bool CHero::isProtected(int now) const { return m_iSavedTime >= 0 && now - m_iSavedTime <= PROTECTION_MS; }
+bool CHero::isProtected(int now) const
+{
+    return m_iSavedTime != -1 && ticks::elapsed(m_iSavedTime, now) <= PROTECTION_MS;
+}
 
 void CHero::lowerNearest(double d2)
 {
@@ -141,7 +144,7 @@ void CHero::updateAdrenaline(CEntity* monster, double d2, double r, int now)
         const CSegment line(flatten(m_Pos), flatten(monster->m_Pos));
         if (m_pGame->findWallContact(line, 0, false, contact))
             return;
-        if (m_iSavedTime >= 0 && now - m_iSavedTime < REARM_DELAY_MS)
+        if (m_iSavedTime != -1 && ticks::elapsed(m_iSavedTime, now) < REARM_DELAY_MS)
             return;
         m_iAdrenalineState = ADRENALINE_ARMED;
         m_pAdrenalineMonster = monster;
@@ -153,7 +156,7 @@ void CHero::updateAdrenaline(CEntity* monster, double d2, double r, int now)
             m_pGame->m_CurrentInfo.m_iAdrenalineGained += 1;
             m_pGame->m_pRecorder->eventAdrenalineStart();
             playVoice(m_iAdrenalineSound);
-        } else if (m_iAdrenalineState == ADRENALINE_RUSH && now - m_iAdrenalineStart > RUSH_MS) {
+        } else if (m_iAdrenalineState == ADRENALINE_RUSH && ticks::elapsed(m_iAdrenalineStart, now) > RUSH_MS) {
             m_pGame->m_pRecorder->eventAdrenalineEnd();
             m_iAdrenalineState = ADRENALINE_IDLE;
         }
@@ -284,7 +287,8 @@ void CHero::draw()
 {
     if (m_bDead && !m_pGame->isPlayingBack())
         return;
-    if (m_iSavedTime > 0 && ticks::now() - m_iSavedTime <= PROTECTION_MS && (ticks::now() / 100) % 2 == 1)
+    if (m_iSavedTime != -1 && ticks::since(m_iSavedTime) <= PROTECTION_MS &&
+        (static_cast<unsigned int>(ticks::now()) / 100) % 2 == 1)
         return;
     if (m_bHidden)
         return;

@@ -183,24 +183,27 @@ void CBumpShaderAmbientATI::buildFragmentShader()
     glBindFragmentShaderATI(m_iFragmentShader);
     glBeginFragmentShaderATI();
 
-    // Pass 1: N.L from the light vector's cube map and the normal map.
+    // A sampled register is also the texture unit that is read: register n
+    // samples unit n (the coordinate set is chosen apart).
+    // Pass 1: N.L from the light vector's cube map and the normal map, kept in r0.
     glSampleMapATI(GL_REG_0_ATI, GL_TEXTURE0_ARB, GL_SWIZZLE_STR_ATI);
     glSampleMapATI(GL_REG_1_ATI, GL_TEXTURE1_ARB, GL_SWIZZLE_STR_ATI);
-    glColorFragmentOp2ATI(GL_DOT3_ATI, GL_REG_2_ATI, GL_NONE, GL_NONE, GL_REG_0_ATI, GL_NONE, EXPAND, GL_REG_1_ATI,
+    glColorFragmentOp2ATI(GL_DOT3_ATI, GL_REG_0_ATI, GL_NONE, GL_NONE, GL_REG_0_ATI, GL_NONE, EXPAND, GL_REG_1_ATI,
                           GL_NONE, EXPAND);
 
     // Pass 2 (the colour interpolators exist only here):
-    // C.rgb * (ambient + diffuse * N.L) + specular * gloss * (N.H)^8.
+    // C.rgb * (ambient + diffuse * N.L) + specular * gloss * (N.H)^8,
+    // with H from the cube map on unit 2.
+    glPassTexCoordATI(GL_REG_0_ATI, GL_REG_0_ATI, GL_SWIZZLE_STR_ATI);
     glPassTexCoordATI(GL_REG_1_ATI, GL_REG_1_ATI, GL_SWIZZLE_STR_ATI);
-    glPassTexCoordATI(GL_REG_2_ATI, GL_REG_2_ATI, GL_SWIZZLE_STR_ATI);
+    glSampleMapATI(GL_REG_2_ATI, GL_TEXTURE2_ARB, GL_SWIZZLE_STR_ATI);
     glSampleMapATI(GL_REG_3_ATI, GL_TEXTURE3_ARB, GL_SWIZZLE_STR_ATI);
-    glSampleMapATI(GL_REG_4_ATI, GL_TEXTURE2_ARB, GL_SWIZZLE_STR_ATI);
     glPassTexCoordATI(GL_REG_5_ATI, GL_TEXTURE4_ARB, GL_SWIZZLE_STR_ATI);
-    glColorFragmentOp3ATI(GL_MAD_ATI, GL_REG_0_ATI, GL_NONE, GL_NONE, GL_REG_2_ATI, GL_NONE, GL_NONE,
+    glColorFragmentOp3ATI(GL_MAD_ATI, GL_REG_0_ATI, GL_NONE, GL_NONE, GL_REG_0_ATI, GL_NONE, GL_NONE,
                           GL_PRIMARY_COLOR_ARB, GL_NONE, GL_NONE, GL_SECONDARY_INTERPOLATOR_ATI, GL_NONE, GL_NONE);
     glColorFragmentOp2ATI(GL_MUL_ATI, GL_REG_0_ATI, GL_NONE, GL_NONE, GL_REG_0_ATI, GL_NONE, GL_NONE, GL_REG_3_ATI,
                           GL_NONE, GL_NONE);
-    glColorFragmentOp2ATI(GL_DOT3_ATI, GL_REG_2_ATI, GL_NONE, GL_NONE, GL_REG_1_ATI, GL_NONE, EXPAND, GL_REG_4_ATI,
+    glColorFragmentOp2ATI(GL_DOT3_ATI, GL_REG_2_ATI, GL_NONE, GL_NONE, GL_REG_1_ATI, GL_NONE, EXPAND, GL_REG_2_ATI,
                           GL_NONE, EXPAND);
     for (int square = 0; square < 3; ++square)
         glColorFragmentOp2ATI(GL_MUL_ATI, GL_REG_2_ATI, GL_NONE, GL_NONE, GL_REG_2_ATI, GL_NONE, GL_NONE,

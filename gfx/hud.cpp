@@ -31,7 +31,12 @@ void formatClock(int ms, char* out, std::size_t size)
     std::snprintf(out, size, "%02d:%02d:%02d", f.minutes, f.seconds, f.tenths);
 }
 
-bool isBlinkOn(int ticks, int period) { return period > 0 && (ticks / period) % 2 != 0; }
+// The tick count is read as SDL's unsigned counter, so that blinking goes on
+// evenly after 2^31 ms of uptime.
+bool isBlinkOn(int ticks, int period)
+{
+    return period > 0 && (static_cast<unsigned int>(ticks) / static_cast<unsigned int>(period)) % 2 != 0;
+}
 
 int countdownDuration(bool firstStart, bool networkGame) { return firstStart && !networkGame ? 5000 : 2000; }
 
@@ -104,6 +109,12 @@ void CGame::drawHud()
     const bool playback = isPlayingBack();
     const bool playing = m_iState == GAME_STATE_PLAYING;
     const bool heroDead = m_pHero && m_pHero->m_bDead;
+    // The statistics screen and the name box are drawn over this overlay:
+    // the texts that would fall on their lines (the replay mark and clock,
+    // the alarms, the kill message) give way.
+    const bool stats = m_iState == GAME_STATE_LEVEL_STATS;
+    const bool covered = stats || m_iState == GAME_STATE_TEXT_INPUT;
+    bool endMessage = false;
     char text[128];
 
     beginOverlay();
@@ -117,6 +128,7 @@ void CGame::drawHud()
         } else if (!network && playing && m_pHero) {
             m_pHero->m_bFinished = true;
             if (!playback) {
+                endMessage = true;
                 font.drawText(0.2, 0.5, 0.1, "Well done !");
                 font.drawText(0.2, 0.6, 0.1, "(press space)");
                 font.drawText(0.2, 0.7, 0.1, "(R for replay)");
@@ -138,14 +150,17 @@ void CGame::drawHud()
             if (!playback)
                 font.drawText(0.2, 0.6, 0.1, "(press space)");
         } else if (!playback) {
+            endMessage = true;
             font.drawText(0.2, 0.5, 0.1, "Game over !");
             font.drawText(0.2, 0.6, 0.1, "(press space)");
             font.drawText(0.2, 0.7, 0.1, "(R for replay)");
         }
     }
 
-    // 4. The hero's alarms.
-    if (m_pHero && !heroDead) {
+    // 4. The hero's alarms; a replay shows them to the end, also when it is
+    // the replay of a lost attempt (the hero is dead from its start). They
+    // never cover an end message or the statistics.
+    if (m_pHero && (!heroDead || playback) && !endMessage && !covered) {
         if (m_pHero->m_iAdrenalineState == 2 && isBlinkOn(now, 200))
             drawMiddleText(font, 0.1, "Adrenaline !!");
         if (m_pHero->m_bInDanger && isBlinkOn(now, 50))
@@ -153,7 +168,8 @@ void CGame::drawHud()
     }
 
     // 5. Who killed whom, for three seconds.
-    if (m_iLastKillTicks >= 0 && now - m_iLastKillTicks < 3000 && m_PlayerNames.count(m_iLastVictim)) {
+    if (!covered && m_iLastKillTicks >= 0 && ticks::elapsed(m_iLastKillTicks, now) < 3000 &&
+        m_PlayerNames.count(m_iLastVictim)) {
         std::snprintf(text, sizeof(text), "%s killed by %s !", playerName(m_PlayerNames, m_iLastVictim).c_str(),
                       playerName(m_PlayerNames, m_iLastKiller).c_str());
         const double h = overlayTextHeight(font, 0.05, text);
@@ -161,7 +177,7 @@ void CGame::drawHud()
     }
 
     // 6. Replay mark and the length of the recording.
-    if (playback) {
+    if (playback && !covered) {
         if (isBlinkOn(now, 300))
             drawCentredText(font, 0.05, 0.05, "REPLAY");
         formatClock(m_pRecorder->lastHeroTime(), text, sizeof(text));
@@ -201,7 +217,7 @@ void CGame::drawHud()
     // 9. The start countdown; its end starts the attempt.
     if (m_iState == GAME_STATE_COUNTDOWN) {
         const CCountdownFrame frame =
-            countdownFrame(now - m_iStateTicks, countdownDuration(m_bFirstStart, network));
+            countdownFrame(ticks::elapsed(m_iStateTicks, now), countdownDuration(m_bFirstStart, network));
         if (frame.finished) {
             m_iState = GAME_STATE_PLAYING;
             beginAttempt();
@@ -240,7 +256,7 @@ void CGame::drawHud()
 void CGame::drawFlash()
 {
     const bool intro = m_iState == GAME_STATE_INTRO;
-    const double g = flashGrey(ticks::now() - m_iStateTicks, m_dFlashLevel, intro);
+    const double g = flashGrey(ticks::since(m_iStateTicks), m_dFlashLevel, intro);
     if (g <= 0)
         return;
     beginOverlay();

@@ -91,8 +91,10 @@ public:
     int m_iRowBytes = 0;
 };
 
-// Images larger than this on either side are taken for a corrupt header.
+// Images larger than this on either side, or with more pixels in all, are
+// taken for a corrupt header (the game's own are at most 1024 a side).
 const int TEXTURE_MAX_SIDE = 16384;
+const long long TEXTURE_MAX_PIXELS = 4096LL * 4096LL;
 
 CTexture* loadTexture(const char* file);
 void saveTexture(const CTexture& texture, const char* file);

@@ -45,9 +45,12 @@ private:
     std::FILE* m_pFile;
 };
 
+// Both the sides and the total: a tiny compressed file can claim an
+// enormous picture, and the decoder would allocate it before reading a row.
 inline bool plausibleSize(int width, int height)
 {
-    return width > 0 && height > 0 && width <= TEXTURE_MAX_SIDE && height <= TEXTURE_MAX_SIDE;
+    return width > 0 && height > 0 && width <= TEXTURE_MAX_SIDE && height <= TEXTURE_MAX_SIDE &&
+           static_cast<long long>(width) * height <= TEXTURE_MAX_PIXELS;
 }
 
 #endif

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gfx/texture_file.h"
 #include "math/exception.h"
+#include "platform/file_sync.h"
 
 namespace {
 
@@ -96,28 +98,31 @@ void CTextureTGA::load()
 
 void CTextureTGA::write(const char* file)
 {
-    CImageFile out(file, "wb");
-    if (!out)
-        return;
     std::fprintf(stderr, "Saving TGA image %s %dx%d", m_szName, m_iWidth, m_iHeight);
-
     unsigned char header[TGA_HEADER_SIZE] = {};
     header[2] = TGA_TRUE_COLOR;
     putWord(header + 12, m_iWidth);
     putWord(header + 14, m_iHeight);
     header[16] = m_bAlpha ? 32 : 24;
-    std::fwrite(header, 1, sizeof(header), out.get());
+    std::string bytes(reinterpret_cast<const char*>(header), sizeof(header));
 
     // The file wants B, G, R: convert row by row through a scratch row, so
     // the caller's pixels (which may be const) are never touched.
     const int bpp = bytesPerPixel();
     const size_t rowBytes = size_t(m_iWidth) * bpp;
     std::vector<unsigned char> row(rowBytes);
+    bytes.reserve(bytes.size() + rowBytes * size_t(m_iHeight));
     for (int y = 0; y < m_iHeight && m_pData; ++y) {
         std::memcpy(row.data(), m_pData + y * rowBytes, rowBytes);
         for (size_t i = 0; i < rowBytes; i += bpp)
             std::swap(row[i], row[i + 2]);
-        std::fwrite(row.data(), 1, rowBytes, out.get());
+        bytes.append(reinterpret_cast<const char*>(row.data()), rowBytes);
+    }
+    // Whole or not at all: a full disk leaves no truncated picture behind.
+    std::string error;
+    if (!replaceFileAtomically(file ? file : "", bytes, error)) {
+        std::fprintf(stderr, " ... failed\n");
+        throw CException("Unable to write %s (%s)", file ? file : "", error.c_str());
     }
     std::fprintf(stderr, " ... done\n");
 }

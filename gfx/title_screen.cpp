@@ -137,7 +137,7 @@ void CTitleScreen::updateLetters(int now)
 {
     const double dt = frameFactor();
     for (int i = 0; i < LETTER_COUNT; ++i) {
-        if (now - m_iStart <= LETTER_DELAY_MS * i)
+        if (ticks::elapsed(m_iStart, now) <= LETTER_DELAY_MS * i)
             continue;
         if (!m_bSlidePlayed[i]) {
             CSound::get()->play(m_iSoundSource, m_iSlideSound, CSound::PLAY_INTERRUPT);
@@ -150,7 +150,7 @@ void CTitleScreen::updateLetters(int now)
         } else {
             if (m_iSettled[i] == -1)
                 m_iSettled[i] = now;
-            m_dAngle[i] += std::sin((now - m_iSettled[i]) * 0.00314159265359) * dt * 0.2;
+            m_dAngle[i] += std::sin(ticks::elapsed(m_iSettled[i], now) * 0.00314159265359) * dt * 0.2;
         }
     }
 }
@@ -172,7 +172,7 @@ void CTitleScreen::drawLetters(int now)
             glBlendFunc(GL_ONE, GL_ONE);
         } else {
             // A highlight sweeping from left to right within one second.
-            const double t = (now - m_iSettled[LETTER_COUNT - 1]) / 1000.0;
+            const double t = ticks::elapsed(m_iSettled[LETTER_COUNT - 1], now) / 1000.0;
             double p = 2 * (0.5 - std::fabs(t - 0.5));
             p = p < 0 ? 0 : (p > 1 ? 1 : p);
             diffuse = CVertex(p, p, p);

@@ -16,12 +16,13 @@ PERSIST_TYPE(CLevel)
 int g_iTriggerSource = -1;
 int g_iTriggerSound = -1;
 
+static bool g_bTriggerSoundTried = false;
+
 void ensureTriggerSound()
 {
-    static bool s_bTried = false;
-    if (s_bTried)
+    if (g_bTriggerSoundTried)
         return;
-    s_bTried = true;
+    g_bTriggerSoundTried = true;
     try {
         CSound* sound = CSound::get();
         const int source = sound->allocSource();
@@ -37,6 +38,8 @@ void ensureTriggerSound()
         std::fprintf(stderr, "Trigger sound unavailable: %s\n", message.c_str());
     }
 }
+
+void disableTriggerSound() { g_bTriggerSoundTried = true; }
 
 CFence::CFence(const CVertex& pa, const CVertex& pb, int triggerIndex) : a(pa), b(pb), trigger(triggerIndex)
 {

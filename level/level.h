@@ -74,6 +74,10 @@ struct CTrigger {
     CTrigger();
 };
 
+// Tools that read levels without playing them call this before the first
+// level exists: the triggers then stay silent and no sound device is opened.
+void disableTriggerSound();
+
 typedef std::vector<CVertex> CPolygon;
 
 // Element texts of the level file. They are declared before CLevel so that its

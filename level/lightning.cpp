@@ -27,7 +27,7 @@ void CLightning::drawLightning(const CGame& game)
 {
     if (from.isClose(to))
         return;
-    if (ticks::now() - startTick > duration) {
+    if (ticks::since(startTick) > duration) {
         done = true;
         return;
     }

@@ -30,16 +30,11 @@ inline CRawContact rawPointLine(const CVertex& p, const CSegment& line)
     return CRawContact{v.length2(), -v};
 }
 
-inline const CRawContact& nearestRaw(const CRawContact& c1, const CRawContact& c2)
-{
-    return c1.dist2 < c2.dist2 ? c1 : c2;
-}
-
 inline CRawContact rawPointSegment(const CVertex& p, const CSegment& s)
 {
     const double k = (p - s.a).dot(s.dir) * (p - s.b).dot(s.dir);
     if (k > 0)
-        return nearestRaw(rawPointPoint(p, s.a), rawPointPoint(p, s.b));
+        return nearestContact(rawPointPoint(p, s.a), rawPointPoint(p, s.b));
     return rawPointLine(p, s);
 }
 
@@ -79,5 +74,5 @@ CContact distanceSegmentSegment(const CSegment& s1, const CSegment& s2)
     r2.away = -r2.away;
     const CRawContact r3 = rawPointSegment(s1.a, s2);
     const CRawContact r4 = rawPointSegment(s1.b, s2);
-    return finish(nearestRaw(nearestRaw(r1, r2), nearestRaw(r3, r4)));
+    return finish(nearestContact(nearestContact(r1, r2), nearestContact(r3, r4)));
 }

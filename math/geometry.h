@@ -33,8 +33,10 @@ CContact distancePointLine(const CVertex& p, const CSegment& line);
 CContact distancePointSegment(const CVertex& p, const CSegment& s);
 CContact distanceSegmentSegment(const CSegment& s1, const CSegment& s2);
 
-// Ties go to the second argument.
-inline const CContact& nearestContact(const CContact& c1, const CContact& c2)
+// The nearer of two answers (anything with a dist2); ties go to the second
+// argument. The distance functions choose among their candidates with it.
+template <class TContact>
+inline const TContact& nearestContact(const TContact& c1, const TContact& c2)
 {
     return c1.dist2 < c2.dist2 ? c1 : c2;
 }

@@ -92,6 +92,8 @@ void CPersistFactory::beginLoad()
     deletePending();
     m_Created.clear();
     m_bLinkedOut = false;
+    m_bSkipDamaged = false;
+    m_iObjectSections = 0;
     // A failed load may have stopped inside a section with its own base.
     m_iIdBase = 0;
 }
@@ -105,9 +107,13 @@ void CPersistFactory::noteInstancePointer(IPersistObject* holder)
 
 // A failed load takes back what it made. Its pending binders go too: kept,
 // they would write into objects that may be gone by the next load. The
-// walk's fault stays visible: m_bLoading is left set.
+// factory is unlocked again: a failed load must not stop every later load
+// and save of the run.
 void CPersistFactory::abandonLoad(std::size_t base)
 {
+    m_bLoading = false;
+    m_bSkipDamaged = false;
+    m_iIdBase = 0;
     deletePending();
     for (IPersistObject* object : m_Created) {
         object->m_iId = -1;
@@ -136,6 +142,8 @@ void CPersistFactory::load(const char* file)
     beginLoad();
     m_Instances.clear();
     m_iIdBase = 0;
+    m_Skipped.clear();
+    m_bSkipDamaged = true;
     try {
         xmlLoadLoop(root->children, nullptr);
         for (IPersistObject* object : m_Instances) {
@@ -157,15 +165,89 @@ void CPersistFactory::load(const char* file)
     m_Created.clear();
     m_Loaded.assign(m_Instances.begin(), m_Instances.end());
     compactInstances();
+    m_bSkipDamaged = false;
     m_bLoading = false;
 }
 
-IPersistObject* CPersistFactory::loadInstance(const char* file)
+IPersistObject* CPersistFactory::loadInstance(const char* file) { return loadInstance(file, nullptr); }
+
+namespace {
+
+bool isFrame(const xmlNode* node)
+{
+    return persist_xml::isNamed(node, "text") || persist_xml::isNamed(node, "comment");
+}
+
+// True when the subtree holds an element of that name.
+bool holdsElement(const xmlNode* node, const char* name, int depth = 0)
+{
+    for (; node; node = node->next) {
+        if (persist_xml::isNamed(node, name) ||
+            (depth < CPersistFactory::MAX_DEPTH && holdsElement(node->children, name, depth + 1))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void CPersistFactory::checkSingleInstance(xmlNode* root, const char* onlyType, const char* file)
+{
+    auto refuse = [&](const char* what, const char* detail) {
+        throw CPersistException("%s%s file: %.400s (one %s and nothing else; found %s%.64s) !",
+                                PERSIST_NOT_SINGLE_INSTANCE, onlyType, file, onlyType, what, detail);
+    };
+    const xmlNode* section = nullptr;
+    for (const xmlNode* node = root->children; node; node = node->next) {
+        if (isFrame(node) || persist_xml::isNamed(node, "application")) {
+            continue;
+        }
+        if (!persist_xml::isNamed(node, "persist_instances")) {
+            refuse("the element ", persist_xml::nodeName(node));
+        }
+        if (section) {
+            refuse("a second persist_instances section", "");
+        }
+        section = node;
+    }
+    if (!section) {
+        refuse("no persist_instances section", "");
+    }
+    const xmlNode* instance = nullptr;
+    for (const xmlNode* node = section->children; node; node = node->next) {
+        if (isFrame(node)) {
+            continue;
+        }
+        if (!persist_xml::isNamed(node, "instance")) {
+            refuse("the element ", persist_xml::nodeName(node));
+        }
+        if (instance) {
+            refuse("a second instance", "");
+        }
+        instance = node;
+    }
+    if (!instance) {
+        refuse("no instance", "");
+    }
+    const std::optional<std::string> type = persist_xml::attribute(const_cast<xmlNode*>(instance), "type");
+    if (!type || *type != onlyType) {
+        refuse("an instance of type ", type ? type->c_str() : "(none)");
+    }
+    if (holdsElement(instance->children, "ptr") || holdsElement(instance->children, "ptrsequence")) {
+        refuse("a pointer", "");
+    }
+}
+
+IPersistObject* CPersistFactory::loadInstance(const char* file, const char* onlyType)
 {
     persist_xml::CXmlDoc doc(persist_xml::parseFile(file));
     xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!root) {
         throw CPersistException("PERSIST: unable to open %s !", file ? file : "(null)");
+    }
+    if (onlyType) {
+        checkSingleInstance(root, onlyType, file);
     }
 
     m_bLoading = true;

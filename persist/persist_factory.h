@@ -16,6 +16,10 @@
 
 struct _xmlNode;
 
+// How the message of a refused one-type load starts ("PERSIST: not a CLevel
+// file: ...").
+constexpr const char* PERSIST_NOT_SINGLE_INSTANCE = "PERSIST: not a ";
+
 class CPersistFactory {
 public:
     // Created on the first call, never destroyed.
@@ -25,9 +29,22 @@ public:
     void unregisterObject(IPersistObject* object);
 
     // Whole-file load: refills the data objects; ends data mode for good.
+    // A value that does not parse is skipped (the member keeps what it had,
+    // a sequence loses only that element) and listed in m_Skipped; any other
+    // fault ends the load with an exception. A load that ends that way
+    // leaves no object of its own behind and does not lock the factory, but
+    // the data objects may hold what was read before the fault: the caller
+    // decides what they fall back to.
     void load(const char* file);
     // One-tree load: returns the file's root (id 0), a new instance.
     IPersistObject* loadInstance(const char* file);
+    // One-tree load of a file that must hold exactly one instance of type
+    // `onlyType` and nothing else: no data objects (so a file from outside
+    // can never write into the application's own objects), no other type,
+    // no second instance, no pointer. Anything else is refused with a
+    // CPersistException before the walk touches any object.
+    // The refusal's message starts with PERSIST_NOT_SINGLE_INSTANCE.
+    IPersistObject* loadInstance(const char* file, const char* onlyType);
 
     // Both replace the file atomically: a failed save leaves the old file.
     void save(const char* file);
@@ -47,6 +64,12 @@ public:
     // target carries in the current save, queueing an instance to be written.
     int pointerSaveId(IPersistObject* target, bool& isData);
 
+    // Used by the generated member code while reading: true when the
+    // running load skips a damaged value (which is then noted) rather than
+    // failing on it.
+    bool skipsDamagedValues() const { return m_bSkipDamaged; }
+    void noteSkipped(const std::string& text) { m_Skipped.push_back(text); }
+
     // Nesting beyond this is rejected instead of recursing further.
     enum { MAX_DEPTH = 100 };
 
@@ -59,6 +82,9 @@ public:
     bool m_bRegisterAsData;
     char m_szFileName[512];
     int m_iIdBase;
+    // The damaged values that the last whole-file load skipped, one line
+    // each naming the member, the text and the fault.
+    std::vector<std::string> m_Skipped;
 
 private:
     CPersistFactory();
@@ -78,6 +104,7 @@ private:
     void beginLoad();
     void abandonLoad(std::size_t base);
     void noteInstancePointer(IPersistObject* holder);
+    void checkSingleInstance(_xmlNode* root, const char* onlyType, const char* file);
 
     // Instances given a save id in the current save; their marks are cleared
     // when it ends, so no mark outlives its save.
@@ -87,6 +114,10 @@ private:
     // point to one: those are kept, owned here, rather than left dangling.
     std::unordered_set<IPersistObject*> m_Created;
     bool m_bLinkedOut = false;
+    // Set while a whole-file load runs: damaged values are skipped.
+    bool m_bSkipDamaged = false;
+    // Sections met in the running load; a second one is refused.
+    int m_iObjectSections = 0;
     std::vector<IPersistObject*> m_Orphans;
     friend class CPersistSaveScope;
 };

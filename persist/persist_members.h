@@ -15,8 +15,11 @@
 #include <cstring>
 #include <list>
 #include <memory>
+#include <locale>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "persist/persist_object.h"
@@ -32,6 +35,26 @@ void writePointerElement(std::ostream& out, IPersistObject* target);
 void writePointerSequenceEnd(std::ostream& out);
 [[noreturn]] void throwPointerMismatch(const char* member);
 [[noreturn]] void rethrowForMember(const char* member, const CPersistException& e);
+// A value or element that does not parse: during a whole-file load that
+// skips damaged records, it is reported to the factory and true is
+// returned (the caller goes on without it); otherwise it throws.
+bool skipDamaged(const char* member, const std::string& text, const CPersistException& e);
+
+// Every element text goes through the writer's escaping, whatever the
+// value type's own text form puts into it (a level name with '&' in a
+// statistics record, for one).
+template <class T>
+void writeText(std::ostream& out, const T& value)
+{
+    if constexpr (std::is_same_v<T, std::string>) {
+        persistWriteValue(out, value);
+    } else {
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        persistWriteValue(text, value);
+        writeEscaped(out, text.str());
+    }
+}
 
 template <class T>
 class CPointerBinder : public IPersistPointer {
@@ -91,14 +114,19 @@ public:
     {
         if (m_pOut) {
             *m_pOut << "    <member name=\"" << member << "\">";
-            persistWriteValue(*m_pOut, static_cast<const T&>(target));
+            writeText(*m_pOut, static_cast<const T&>(target));
             *m_pOut << "</member>\n";
         } else if (matches(member) && !m_Values.empty()) {
+            // Parsed aside: a damaged value leaves the member as it was.
+            T parsed(target);
             try {
-                persistReadValue(m_Values.front(), target);
+                persistReadValue(m_Values.front(), parsed);
             } catch (const CPersistException& e) {
+                if (skipDamaged(member, m_Values.front(), e))
+                    return;
                 rethrowForMember(member, e);
             }
+            target = std::move(parsed);
         }
     }
 
@@ -109,7 +137,7 @@ public:
             *m_pOut << "    <sequence name=\"" << member << "\" size=\"" << target.size() << "\">\n";
             for (const T& element : target) {
                 *m_pOut << "      <element>";
-                persistWriteValue(*m_pOut, element);
+                writeText(*m_pOut, element);
                 *m_pOut << "</element>\n";
             }
             *m_pOut << "    </sequence>\n";
@@ -121,6 +149,8 @@ public:
                 try {
                     persistReadValue(text, element);
                 } catch (const CPersistException& e) {
+                    if (skipDamaged(member, text, e))
+                        continue;
                     rethrowForMember(member, e);
                 }
                 target.push_back(std::move(element));

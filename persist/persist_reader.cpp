@@ -129,6 +129,15 @@ void CPersistFactory::xmlLoadLoop(xmlNode* node, IPersistObject* current, int de
                 }
             }
         } else if (isNamed(node, "persist_objects")) {
+            // A second section would drop the instances of the first.
+            if (++m_iObjectSections > 1) {
+                throw CPersistException("PERSIST::xmlLoadLoop - more than one persist_objects section !");
+            }
+            // It sizes the table afresh: instances already in it would be
+            // dropped from the table and never freed.
+            if (!m_Instances.empty()) {
+                throw CPersistException("PERSIST::xmlLoadLoop - persist_objects section after other instances !");
+            }
             // Comments are not instances: counting them would leave holes.
             m_Instances.assign(countChildren(node, nullptr, true), nullptr);
             xmlLoadLoop(node->children, nullptr, depth + 1);

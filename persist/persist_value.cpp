@@ -5,23 +5,15 @@
 
 void persistWriteValue(std::ostream& out, const std::string& value)
 {
-    for (const char c : value) {
-        const unsigned char u = static_cast<unsigned char>(c);
+    std::string mapped(value);
+    for (char& c : mapped) {
         if (c == '<') {
-            out << '~';
+            c = '~';
         } else if (c == '>') {
-            out << '$';
-        } else if (c == '&') {
-            out << "&amp;";
-        } else if (c == '\r') {
-            out << "&#13;";
-        } else if (u < 0x20 && c != '\t' && c != '\n') {
-            // No XML 1.0 document can hold these bytes, even as references.
-            out << '?';
-        } else {
-            out << c;
+            c = '$';
         }
     }
+    persist_detail::writeEscaped(out, mapped);
 }
 
 void persistReadValue(const std::string& text, std::string& value)
@@ -45,6 +37,27 @@ void persistReadValue(const std::string& text, bool& value)
 }
 
 namespace persist_detail {
+
+void writeEscaped(std::ostream& out, const std::string& text)
+{
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '&') {
+            out << "&amp;";
+        } else if (c == '<') {
+            out << "&lt;";
+        } else if (c == '>') {
+            out << "&gt;";
+        } else if (c == '\r') {
+            out << "&#13;";
+        } else if (u < 0x20 && c != '\t' && c != '\n') {
+            // No XML 1.0 document can hold these bytes, even as references.
+            out << '?';
+        } else {
+            out << c;
+        }
+    }
+}
 
 namespace {
 

@@ -17,9 +17,8 @@
 
 #include "persist/persist_exception.h"
 
-// '<' and '>' become '~' and '$' so that any string stays inside its
-// element; '&' and CR are written as character references because a raw '&'
-// makes the document unreadable and the parser folds CR into LF.
+// '<' and '>' become '~' and '$' (the format's own string form), then the
+// text is escaped as every element text is (persist_detail::writeEscaped).
 void persistWriteValue(std::ostream& out, const std::string& value);
 // Appends the text to value, then turns every '$' into '>' and '~' into '<'.
 void persistReadValue(const std::string& text, std::string& value);
@@ -28,6 +27,13 @@ void persistWriteValue(std::ostream& out, bool value);
 void persistReadValue(const std::string& text, bool& value);
 
 namespace persist_detail {
+// Writes a text so that the document stays well-formed XML whatever it
+// holds: '&', '<' and '>' as entities, CR as a character reference (the
+// parser would fold it into LF), and the control bytes that no XML 1.0
+// document can carry, even as references, as '?'. The reader gets back
+// every other byte unchanged.
+void writeEscaped(std::ostream& out, const std::string& text);
+
 // Stream extraction rules: leading white space skipped, anything after the
 // number ignored; no number at all, or one out of range, throws.
 long long readSigned(const std::string& text, long long lo, long long hi);

@@ -9,61 +9,23 @@
 
 #include "persist/persist_factory.h"
 #include "persist/persist_members.h"
+#include "platform/file_sync.h"
 
 namespace {
 
-// The document is built in memory and written to a fresh file beside the
-// target, which then replaces the target in one rename: a save that fails
-// at any point leaves the old file as it was.
-class CAtomicFile {
-public:
-    explicit CAtomicFile(const char* target) : m_Target(target ? target : "")
-    {
-        if (!target || !*target) {
-            return;
-        }
-        for (int attempt = 0; attempt < 100 && !m_pFile; ++attempt) {
-            m_Temp = m_Target + ".tmp" + (attempt ? std::to_string(attempt) : std::string());
-            // "x": never take over a file that is already there.
-            m_pFile = std::fopen(m_Temp.c_str(), "wx");
-            if (!m_pFile && errno != EEXIST) {
-                break;
-            }
-        }
+// The document is built in memory and then replaces the target in one step
+// (platform/file_sync.h): a save that fails at any point, or a process
+// killed during it, leaves the old file as it was.
+void commitDocument(const char* file, const std::string& text)
+{
+    std::string reason;
+    if (!file || !*file) {
+        throw CPersistException("CPersistFactory: file %s cannot be written !", file ? file : "(null)");
     }
-    ~CAtomicFile()
-    {
-        if (m_pFile) {
-            std::fclose(m_pFile);
-        }
-        if (!m_bCommitted && !m_Temp.empty()) {
-            std::remove(m_Temp.c_str());
-        }
+    if (!replaceFileAtomically(file, text, reason)) {
+        throw CPersistException("CPersistFactory: file %.400s cannot be written ! (%.80s)", file, reason.c_str());
     }
-    CAtomicFile(const CAtomicFile&) = delete;
-    CAtomicFile& operator=(const CAtomicFile&) = delete;
-
-    bool isOpen() const { return m_pFile != nullptr; }
-
-    bool commit(const std::string& text)
-    {
-        const bool written = std::fwrite(text.data(), 1, text.size(), m_pFile) == text.size() &&
-                             std::fflush(m_pFile) == 0 && !std::ferror(m_pFile);
-        const bool closed = std::fclose(m_pFile) == 0;
-        m_pFile = nullptr;
-        if (!written || !closed || std::rename(m_Temp.c_str(), m_Target.c_str()) != 0) {
-            return false;
-        }
-        m_bCommitted = true;
-        return true;
-    }
-
-private:
-    std::string m_Target;
-    std::string m_Temp;
-    std::FILE* m_pFile = nullptr;
-    bool m_bCommitted = false;
-};
+}
 
 void spaces(std::ostream& out, int indent)
 {
@@ -145,12 +107,13 @@ void CPersistFactory::writeBlock(std::ostream& out, const char* element, int ind
     object->persistMembers(nullptr, none, &out);
     out << "    <custom>";
     {
-        // Whatever the custom writer does to the stream's format stays
-        // inside its own text.
-        std::ios state(nullptr);
-        state.copyfmt(out);
-        object->saveCustom(out);
-        out.copyfmt(state);
+        // Written aside: whatever the custom writer does to the stream's
+        // format stays inside its own text, and the text is escaped like
+        // every other.
+        std::ostringstream custom;
+        custom.imbue(std::locale::classic());
+        object->saveCustom(custom);
+        persist_detail::writeEscaped(out, custom.str());
     }
     out << "</custom>\n";
     spaces(out, indent);
@@ -195,10 +158,6 @@ void CPersistFactory::save(const char* file)
     if (m_bLoading) {
         throw CPersistException("PERSIST: fatal error - last load was not completed !");
     }
-    CAtomicFile target(file);
-    if (!target.isOpen()) {
-        throw CPersistException("CPersistFactory: file %s cannot be written !", file ? file : "(null)");
-    }
     CPersistSaveScope scope(*this, file);
     std::ostringstream out = makeDocumentStream();
     writeHeader(out);
@@ -218,15 +177,12 @@ void CPersistFactory::save(const char* file)
     out << "</persist_objects>\n";
     out << "</persist>\n";
 
-    if (!target.commit(out.str())) {
-        throw CPersistException("CPersistFactory: file %s cannot be written !", file);
-    }
+    commitDocument(file, out.str());
 }
 
 bool CPersistFactory::saveInstance(IPersistObject* root, const char* file)
 {
-    CAtomicFile target(file);
-    if (!target.isOpen()) {
+    if (!file || !*file) {
         throw CPersistException("CPersistFactory: file %s cannot be written !", file ? file : "(null)");
     }
     if (!root) {
@@ -268,9 +224,7 @@ bool CPersistFactory::saveInstance(IPersistObject* root, const char* file)
     out << "</persist_instances>\n";
     out << "</persist>\n";
 
-    if (!target.commit(out.str())) {
-        throw CPersistException("CPersistFactory: file %s cannot be written !", file);
-    }
+    commitDocument(file, out.str());
     m_iIdBase = 0;
     return true;
 }
@@ -307,6 +261,16 @@ void throwPointerMismatch(const char* member)
 void rethrowForMember(const char* member, const CPersistException& e)
 {
     throw CPersistException("PERSIST: member %s - %s", member, e.getMessage());
+}
+
+bool skipDamaged(const char* member, const std::string& text, const CPersistException& e)
+{
+    CPersistFactory* factory = CPersistFactory::get();
+    if (!factory->skipsDamagedValues()) {
+        return false;
+    }
+    factory->noteSkipped(std::string(member) + " (" + text.substr(0, 200) + "): " + e.getMessage());
+    return true;
 }
 
 }  // namespace persist_detail

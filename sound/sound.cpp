@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "math/exception.h"
 
@@ -29,22 +30,47 @@ ALCdevice* openDevice()
 
 CSound* CSound::get()
 {
-    // A throwing constructor leaves the pointer null, so the next call retries.
-    if (!s_pInstance)
+    if (!s_pInstance) {
         s_pInstance = new CSound();
+        if (s_pInstance->m_bEnabled)
+            std::atexit(closeAtExit);
+    }
     return s_pInstance;
 }
 
 CSound::CSound()
     : m_Device(nullptr), m_Context(nullptr), m_Buffers(), m_Sources(), m_bPriority(),
-      m_iSoundCount(0), m_bMute(false), m_bEnabled(false), m_iSourceCount(0)
+      m_iSoundCount(0), m_bMute(false), m_bEnabled(false), m_iSourceCount(0), m_iHolders(), m_iTaken(),
+      m_iTakeCount(0)
 {
     m_SoundIndex.clear();
+    if (!open())
+        return;
+    for (bool& priority : m_bPriority)
+        priority = false;
+    m_bMute = false;
+    std::fprintf(stderr, "done.\n");
+    m_bEnabled = true;
+}
 
+namespace {
+
+// Sound is not needed to play: a start-up failure is a warning, and the game
+// goes on with a silent sound object.
+bool warnSilent(const char* reason)
+{
+    std::fprintf(stderr, "\nWARNING: %s - no usable sound device, Vorbix plays without sound\n", reason);
+    return false;
+}
+
+}  // namespace
+
+bool CSound::open()
+{
     ALCdevice* device = openDevice();
     std::fprintf(stderr, "Initializing sound [OpenAL] ... ");
     if (!device)
-        throw CException("Failed to Initialize Open AL\n");
+        return warnSilent("Failed to Initialize Open AL");
     m_Device = device;
 
     ALCcontext* context = alcCreateContext(device, nullptr);
@@ -52,7 +78,7 @@ CSound::CSound()
         if (context)
             alcDestroyContext(context);
         releaseDevice();
-        throw CException("Failed to Initialize Open AL\n");
+        return warnSilent("Failed to Initialize Open AL");
     }
     m_Context = context;
 
@@ -66,7 +92,7 @@ CSound::CSound()
     alGenBuffers(MAX_BUFFERS, m_Buffers);
     if (alGetError() != AL_NO_ERROR) {
         releaseDevice();
-        throw CException("CSound - cannot create buffers !");
+        return warnSilent("CSound - cannot create buffers !");
     }
 
     int count = 2 * MAX_SOURCES;
@@ -80,19 +106,27 @@ CSound::CSound()
     if (count == 0) {
         alDeleteBuffers(MAX_BUFFERS, m_Buffers);
         releaseDevice();
-        throw CException("CSound - cannot create sources !");
+        return warnSilent("CSound - cannot create sources !");
     }
     m_iSourceCount = count;
     if (count != MAX_SOURCES) {
         std::fprintf(stderr, "\nWARNING: only %d sound sources were created.\n"
                              "         you may experience sound problems\n", count);
     }
+    return true;
+}
 
-    for (bool& priority : m_bPriority)
-        priority = false;
-    m_bMute = false;
-    std::fprintf(stderr, "done.\n");
-    m_bEnabled = true;
+void CSound::closeAtExit()
+{
+    CSound* sound = s_pInstance;
+    if (!sound || !sound->m_bEnabled)
+        return;
+    sound->m_bEnabled = false;
+    for (int i = 0; i < sound->m_iSourceCount; ++i)
+        alSourceStop(sound->m_Sources[i]);
+    alDeleteSources(sound->m_iSourceCount, sound->m_Sources);
+    alDeleteBuffers(MAX_BUFFERS, sound->m_Buffers);
+    sound->releaseDevice();
 }
 
 // Undoes a half-finished start-up, so that a retry does not find the device

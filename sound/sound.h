@@ -6,14 +6,21 @@
 
 #include "math/vertex.h"
 
-// The game's one sound object over OpenAL: 16 buffers, up to 32 sources handed
-// out in rotation, WAV files from "./sounds/" loaded once each.
+// The game's one sound object over OpenAL: 16 buffers, up to 32 sources, WAV
+// files from "./sounds/" loaded once each. A machine without a usable sound
+// device gets a warning and a silent object: every call is then a no-op.
+//
+// Sources are held, not merely handed out: allocSource gives a source nobody
+// holds (in rotation) and releaseSource gives it back, so an owner that lives
+// through any number of level restarts keeps a source of its own. Only when
+// every source is held do new holders share, all of them the source of the
+// newest holder, never one of the long-lived owners that came first.
 class CSound {
 public:
     enum { MAX_BUFFERS = 16, MAX_SOURCES = 32 };
     enum { PLAY_LOOP = 1, PLAY_INTERRUPT = 2 };
 
-    // Created on first use; a failed construction is retried at the next call.
+    // Created on first use; never fails (without a device it is silent).
     static CSound* get();
 
     int loadSound(const char* name);
@@ -27,6 +34,8 @@ public:
     void setVelocity(int source, const CVertex& velocity);
     void setMute(bool mute);
     bool isMuted() const { return m_bMute; }
+    // Start-up found a device and made the sources: sounds are heard.
+    bool isEnabled() const { return m_bEnabled; }
     int sourceCount() const { return m_iSourceCount; }
     int soundCount() const { return m_iSoundCount; }
     // The OpenAL names behind the indexes, for code that inspects the mixer.
@@ -35,7 +44,11 @@ public:
 
 private:
     CSound();
+    // Start-up proper; false (with the reason written) leaves the object silent.
+    bool open();
     void releaseDevice();
+    // At exit: sources, buffers, context and device go back to OpenAL.
+    static void closeAtExit();
     bool isValidSource(int source) const;
 
     void* m_Device;
@@ -47,6 +60,9 @@ private:
     bool m_bMute;
     bool m_bEnabled;
     int m_iSourceCount;
+    int m_iHolders[MAX_SOURCES];           // owners holding each source
+    unsigned long m_iTaken[MAX_SOURCES];   // when each source was last taken
+    unsigned long m_iTakeCount;
     std::map<std::string, int> m_SoundIndex;
 };
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-// Shared by every caller: sources are handed out in turn, not owned.
+// Where the search for a free source starts: the one after the last taken.
 int s_iSourceCounter = 0;
 
 }  // namespace
@@ -20,13 +20,34 @@ int CSound::allocSource()
 {
     if (!m_bEnabled)
         return 0;
-    s_iSourceCounter = (s_iSourceCounter + 1) % m_iSourceCount;
-    return s_iSourceCounter;
+    int chosen = -1;
+    for (int i = 1; i <= m_iSourceCount && chosen < 0; ++i) {
+        const int candidate = (s_iSourceCounter + i) % m_iSourceCount;
+        if (m_iHolders[candidate] == 0)
+            chosen = candidate;
+    }
+    if (chosen >= 0) {
+        s_iSourceCounter = chosen;
+    } else {
+        // Every source is held: share the newest holder's, so that the owners
+        // that came first (the game, the triggers, the hero) keep their own.
+        chosen = 0;
+        for (int i = 1; i < m_iSourceCount; ++i)
+            if (m_iTaken[i] > m_iTaken[chosen])
+                chosen = i;
+    }
+    ++m_iHolders[chosen];
+    m_iTaken[chosen] = ++m_iTakeCount;
+    return chosen;
 }
 
 void CSound::releaseSource(int source)
 {
+    if (!isValidSource(source))
+        return;
     stop(source);
+    if (m_iHolders[source] > 0)
+        --m_iHolders[source];
 }
 
 void CSound::stop(int source)

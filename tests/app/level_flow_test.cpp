@@ -128,6 +128,29 @@ TEST_F(LevelFlowTest, ProgressResetDuringAnAttemptNeverWritesOutsideTheRecords)
     EXPECT_EQ(game().m_LevelInfos[0].m_iDeaths, 1);
 }
 
+// The save file gives a record's name back as its first word; the record
+// is found again under that word rather than added anew on every start.
+TEST_F(LevelFlowTest, ANameWithASpaceKeepsOneRecordOverRuns)
+{
+    fixture->dir().write("levels/my level", SMALL_LEVEL);
+    game().loadLevel("my level", true);
+    attempt(false, 1000);
+    for (int run = 0; run < 3; ++run) {
+        ASSERT_TRUE(game().saveProgress());
+        game().m_LevelInfos.clear();
+        game().loadProgress();
+        game().loadLevel("my level", true);
+        attempt(true, 2000);
+    }
+    std::vector<CLevelInfo> mine;
+    for (const CLevelInfo& info : game().m_LevelInfos)
+        if (info.m_Name == "my" || info.m_Name == "my level")
+            mine.push_back(info);
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(mine[0].m_iDeaths, 1);
+    EXPECT_EQ(mine[0].m_iVictories, 3);
+}
+
 TEST_F(LevelFlowTest, CurrentLevelOutsideTheProgressionStartsAtTheFirst)
 {
     game().m_LevelFiles = {"small", "small2"};

@@ -410,4 +410,68 @@ TEST_F(RecorderTest, RecordingAgainDropsTheLastRecording)
     EXPECT_EQ(recorder->m_Events.size(), 1u) << "events count only while recording";
 }
 
+// Trigger outputs and the hero's saved flag go into the file and come back
+// out of it onto the game: each snapshot's 16 trigger bytes, each hero
+// record's "saved" as a protection that starts at the moment it is played.
+TEST_F(RecorderTest, PlaybackSetsTheRecordedTriggersAndTheSavedTime)
+{
+    CReplaySnapshots snapshots;
+    CReplayHeroTrack track;
+    auto pattern = [](int k, int i) { return static_cast<unsigned char>((i * 7 + k * 3) % 5 < 2 ? 1 : 0); };
+    for (int k = 0; k < 4; ++k) {
+        CReplaySnapshot s;
+        s.time = 100 * k;
+        s.monsters.resize(2);
+        s.balls.resize(3);
+        for (int i = 0; i < CLevel::TRIGGER_COUNT; ++i)
+            s.triggers.push_back(pattern(k, i));
+        snapshots.push_back(s);
+        CReplayHero h;
+        h.time = 100 * k;
+        h.saved = k % 2 == 1;
+        track.push_back(h);
+    }
+    ASSERT_TRUE(writeReplayFile("triggers.vorbix", encodeReplay("tiny", snapshots, track, CReplayEvents())));
+    recorder->stop();
+    recorder->load("triggers.vorbix");
+    recorder->start(RECORDER_PLAYING);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE("snapshot " + std::to_string(k));
+        for (CTrigger& t : game->m_Level.m_Triggers)
+            t.state = !t.state;  // whatever the simulation would have left
+        ticks::advance(7);
+        game->m_pHero->m_iSavedTime = 12345;
+        recorder->playFrame(100 * k + 1);
+        int differing = 0;
+        for (int i = 0; i < CLevel::TRIGGER_COUNT; ++i) {
+            const CTrigger& t = game->m_Level.m_Triggers[i];
+            EXPECT_EQ(t.state, pattern(k, i) == 1) << "trigger " << i;
+            EXPECT_EQ(game->triggerOutput(t), pattern(k, i) == 1) << "trigger " << i;
+            differing += pattern(k, i) != pattern(0, i);
+        }
+        if (k > 0) {
+            EXPECT_GT(differing, 0) << "the snapshots differ";
+        }
+        EXPECT_EQ(game->m_pHero->m_iSavedTime, k % 2 == 1 ? ticks::now() : -1);
+    }
+}
+
+// The saved flag of a hero record: protected less than 2000 ms ago.
+TEST_F(RecorderTest, HeroRecordsSayWhetherASaveProtectsTheHero)
+{
+    recorder->start(RECORDER_RECORDING);
+    const struct {
+        int savedAgo;
+        bool saved;
+    } cases[] = {{1999, true}, {2000, false}, {0, true}, {-1, false}};
+    for (const auto& c : cases) {
+        ticks::advance(40);
+        game->m_pHero->m_iSavedTime = c.savedAgo < 0 ? -1 : ticks::now() - c.savedAgo;
+        recorder->recordFrame();
+        ASSERT_FALSE(recorder->m_HeroTrack.empty());
+        EXPECT_EQ(recorder->m_HeroTrack.back().saved, c.saved) << c.savedAgo;
+        EXPECT_EQ(recorder->m_HeroTrack.back().time, ticks::now() - recorder->m_iStartTicks);
+    }
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -149,12 +151,13 @@ TEST_F(ReplayFileTest, SaveReplacesTheFileAndLeavesNoTemporary)
     fillTiny(*recorder);
     recorder->save("replay.vorbix");
     EXPECT_EQ(dir.read("replay.vorbix"), hex(TINY_LAYOUT)) << "nothing of the old, longer file remains";
-    int files = 0;
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-        (void)entry;
-        ++files;
-    }
-    EXPECT_EQ(files, 1);
+    // Only the replay: no temporary beside it (the network log is the
+    // transport's, not the recorder's).
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        if (entry.path().filename() != "net.log")
+            files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"replay.vorbix"});
 }
 
 TEST_F(ReplayFileTest, SaveReportsAFileItCannotWrite)
@@ -255,7 +258,10 @@ TEST_F(ReplayFileTest, MissingFileCannotBeOpened)
 {
     expectRefused("no-such.vorbix", "Recorder: cannot open file no-such.vorbix !", false);
     fs::create_directory("folder.vorbix");
-    expectRefused("folder.vorbix", "Recorder: cannot open file folder.vorbix !", false);
+    expectRefused("folder.vorbix", "Recorder: cannot open file folder.vorbix ! (not a regular file)", false);
+    // A FIFO would block the reader until a writer comes.
+    ASSERT_EQ(mkfifo("pipe.vorbix", 0600), 0);
+    expectRefused("pipe.vorbix", "Recorder: cannot open file pipe.vorbix ! (not a regular file)", false);
 }
 
 // Every cut of a good file, at every byte, is refused as corrupt: the reader

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -148,6 +149,164 @@ TEST_F(SaveFileTest, SaveThatCannotBeWrittenIsReportedAndTheOldFileKept)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Error: CPersistFactory: file vorbix.save cannot be written !"), std::string::npos) << err;
     EXPECT_TRUE(std::filesystem::is_directory("vorbix.save"));
+}
+
+// Every byte 1..255 in every string member: the file the game writes is
+// always well-formed and loads again, with the values the format can carry
+// (the string form's '~'/'$' for '<'/'>', '?' for the control bytes that no
+// XML 1.0 document can hold).
+TEST_F(SaveFileTest, EveryStringMemberWithEveryByteLoadsAgain)
+{
+    std::string every, word;
+    for (int c = 1; c < 256; ++c) {
+        every += static_cast<char>(c);
+        if (!std::isspace(c))
+            word += static_cast<char>(c);
+    }
+    auto carried = [](std::string text, bool stringForm) {
+        for (char& c : text) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (u < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                c = '?';
+            else if (stringForm && c == '~')
+                c = '<';
+            else if (stringForm && c == '$')
+                c = '>';
+        }
+        return text;
+    };
+    CLevelInfo record;
+    record.m_iVictories = 3;
+    record.m_Name = word;
+    game->m_LevelInfos = {record};
+    game->m_LevelFiles = {every, "level0"};
+    game->m_PlayerName = every;
+    game->m_iCurrentLevel = 1;
+    ASSERT_TRUE(game->saveProgress());
+    const std::string first = dir.read("vorbix.save");
+
+    game->m_LevelInfos.clear();
+    game->m_LevelFiles.clear();
+    game->m_PlayerName.clear();
+    game->m_iCurrentLevel = 0;
+    CPersistFactory::get()->load("vorbix.save");
+    EXPECT_TRUE(CPersistFactory::get()->m_Skipped.empty());
+    ASSERT_EQ(game->m_LevelInfos.size(), 1u);
+    EXPECT_EQ(game->m_LevelInfos[0].m_Name, carried(word, false));
+    EXPECT_EQ(game->m_LevelInfos[0].m_iVictories, 3);
+    EXPECT_EQ(game->m_LevelFiles, (std::vector<std::string>{carried(every, true), "level0"}));
+    EXPECT_EQ(game->m_PlayerName, carried(every, true));
+    EXPECT_EQ(game->m_iCurrentLevel, 1);
+    // And what was loaded is written the same way again.
+    game->m_LevelFiles[0] = carried(every, false);
+    game->m_PlayerName = carried(every, false);
+    ASSERT_TRUE(game->saveProgress());
+    EXPECT_EQ(dir.read("vorbix.save"), first);
+}
+
+// A level named with '&' once turned the save into a file that is no XML,
+// and the next start replaced the progress with empty defaults.
+TEST_F(SaveFileTest, ALevelNameWithMarkupCharactersKeepsTheProgress)
+{
+    CLevelInfo record;
+    record.m_Name = "amp&name<b>";
+    record.m_iDeaths = 2;
+    game->m_LevelInfos = {record};
+    game->m_LevelFiles = {"level0", "amp&name"};
+    game->m_PlayerName = "bob";
+    ASSERT_TRUE(game->saveProgress());
+    game->m_LevelInfos.clear();
+    game->m_LevelFiles.clear();
+    game->m_PlayerName.clear();
+    testing::internal::CaptureStderr();
+    game->loadProgress();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(game->m_LevelInfos.size(), 1u);
+    EXPECT_EQ(game->m_LevelInfos[0].m_Name, "amp&name<b>");
+    EXPECT_EQ(game->m_LevelInfos[0].m_iDeaths, 2);
+    EXPECT_EQ(game->m_LevelFiles, (std::vector<std::string>{"level0", "amp&name"}));
+    EXPECT_EQ(game->m_PlayerName, "bob");
+    EXPECT_FALSE(std::filesystem::exists("vorbix.save.bad"));
+}
+
+std::string saveWith(const std::string& infos, const std::string& files, const std::string& rest)
+{
+    return std::string(HEADER) + "<persist_datas size=\"2\">\n  <data type=\"CGame\" id=\"0\">\n" + infos + files +
+           rest + FOOTER;
+}
+
+TEST_F(SaveFileTest, DamagedRecordsAreSkippedReportedAndTheFileKept)
+{
+    const std::string text = saveWith(
+        "    <sequence name=\"m_LevelInfos\" size=\"3\">\n"
+        "      <element>1 0 2 1 30000 level0</element>\n"
+        "      <element>1 0 x 1 30000 level1</element>\n"
+        "      <element>0 0 1 0 0 level2</element>\n"
+        "    </sequence>\n",
+        "    <sequence name=\"m_LevelFiles\" size=\"5\">\n"
+        "      <element>level0</element>\n      <element>../../home/outside</element>\n"
+        "      <element>/etc/passwd</element>\n      <element>level1</element>\n"
+        "      <element>sub/beside</element>\n"
+        "    </sequence>\n",
+        "    <member name=\"m_iCurrentLevel\">3</member>\n"
+        "    <member name=\"m_PlayerName\">bob</member>\n");
+    dir.write("vorbix.save", text);
+    testing::internal::CaptureStderr();
+    game->loadProgress();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Warning: vorbix.save: damaged record skipped: m_LevelInfos (1 0 x 1 30000 level1)"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("skipped: m_LevelFiles (../../home/outside): not a level name inside levels/"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("skipped: m_LevelFiles (/etc/passwd)"), std::string::npos) << err;
+    EXPECT_NE(err.find("Warning: the damaged save file is kept as vorbix.save.bad"), std::string::npos) << err;
+    EXPECT_EQ(err.find("No data"), std::string::npos) << err;
+
+    ASSERT_EQ(game->m_LevelInfos.size(), 2u);
+    EXPECT_EQ(game->m_LevelInfos[0].m_Name, "level0");
+    EXPECT_EQ(game->m_LevelInfos[0].m_iDeaths, 2);
+    EXPECT_EQ(game->m_LevelInfos[1].m_Name, "level2");
+    EXPECT_EQ(game->m_LevelFiles, (std::vector<std::string>{"level0", "level1", "sub/beside"}));
+    EXPECT_EQ(game->m_iCurrentLevel, 1) << "still the level that was current: level1";
+    EXPECT_EQ(game->m_PlayerName, "bob");
+    EXPECT_EQ(dir.read("vorbix.save.bad"), text);
+
+    // The quit saves normally, and that file loads whole.
+    ASSERT_TRUE(game->saveProgress());
+    game->m_LevelInfos.clear();
+    game->m_LevelFiles.clear();
+    testing::internal::CaptureStderr();
+    game->loadProgress();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(game->m_LevelInfos.size(), 2u);
+    EXPECT_EQ(game->m_LevelFiles.size(), 3u);
+}
+
+// A fault that is no damaged value (a node the reader does not know) in the
+// middle of the file: nothing of the file is taken, rather than the part
+// before the fault.
+TEST_F(SaveFileTest, AFaultInTheMiddleLoadsNothingAndKeepsTheFile)
+{
+    const std::string text =
+        saveWith("    <sequence name=\"m_LevelInfos\" size=\"1\">\n      <element>1 0 2 1 30000 level0</element>\n"
+                 "    </sequence>\n",
+                 "    <bogus></bogus>\n", "    <member name=\"m_PlayerName\">bob</member>\n");
+    dir.write("vorbix.save", text);
+    game->m_PlayerName = "before";
+    testing::internal::CaptureStderr();
+    game->loadProgress();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("PERSIST_TRY_LOAD: No data."), std::string::npos) << err;
+    EXPECT_NE(err.find("damaged record skipped: the whole file: PERSIST::xmlLoadLoop - Unknown XML node (bogus) !"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(game->m_LevelInfos.empty());
+    EXPECT_EQ(game->m_PlayerName, "before");
+    EXPECT_EQ(dir.read("vorbix.save.bad"), text);
+    EXPECT_TRUE(game->saveProgress()) << "a failed load never locks the save";
 }
 
 }  // namespace

@@ -27,10 +27,13 @@ class LostAttempt(unittest.TestCase):
             window = game.find_window(timeout=60)
             self.assertIsNotNone(window, game.stderr())
             self.assertTrue(game.wait_for_output("Restarting level 'beside'\n", 60))
-            # The intro lasts 12 s; Space on the title starts the countdown.
+            # The intro lasts 12 s from start-up; Space on the title starts the
+            # countdown (5 s). Space in the intro does nothing: had it started
+            # a countdown, the recording would have begun long before the
+            # intro's end.
             game.key(window, "space")
+            time.sleep(14.5)
             self.assertNotIn("Recorder: start recording !", game.stderr(), "Space does nothing in the intro")
-            time.sleep(14.5)  # the intro lasts 12 s from start-up
             game.key(window, "space")
             self.assertTrue(game.wait_for_output("Recorder: start recording !\n", 20), game.stderr())
             self.assertTrue(game.wait_for_output("Dead flash !!\n", 20), game.stderr())

@@ -60,29 +60,33 @@ class Display:
 class Game:
     """The real vorbix binary in a fresh working directory."""
 
-    def __init__(self, args=(), depth=24, workdir=None, levels=None, env=None, files=None, prefix=()):
+    def __init__(self, args=(), depth=24, workdir=None, levels=None, env=None, files=None, game_data=True,
+                 stderr_dir=None, prefix=()):
         """prefix: a command the game runs under (a test host's namespace)."""
         self.display = Display(depth)
         self.own_workdir = workdir is None
         self.workdir = workdir or tempfile.mkdtemp(prefix="vorbix-e2e-")
-        for d in ("texs", "sounds"):
+        for d in ("texs", "sounds") if game_data else ():
             target = os.path.join(self.workdir, d)
             if not os.path.exists(target) and os.path.isdir(os.path.join(GAME_DIR, d)):
                 os.symlink(os.path.join(GAME_DIR, d), target)
         levels_dir = os.path.join(self.workdir, "levels")
-        if not os.path.exists(levels_dir):
+        if game_data and not os.path.exists(levels_dir):
             os.makedirs(levels_dir)
             src = os.path.join(GAME_DIR, "levels")
             if os.path.isdir(src):
                 for f in os.listdir(src):
                     shutil.copy(os.path.join(src, f), levels_dir)
         for name, text in (levels or {}).items():
+            os.makedirs(levels_dir, exist_ok=True)
             with open(os.path.join(levels_dir, name), "w") as out:
                 out.write(text)
         for name, text in (files or {}).items():
             with open(os.path.join(self.workdir, name), "w") as out:
                 out.write(text)
-        self.stderr_path = os.path.join(self.workdir, "stderr.txt")
+        # stderr_dir: a folder for the game's standard error other than its
+        # working directory (one that cannot be written, for instance).
+        self.stderr_path = os.path.join(stderr_dir or self.workdir, "stderr.txt")
         full_env = dict(os.environ)
         full_env.update({"DISPLAY": self.display.name, "ALSOFT_DRIVERS": "null",
                          "VORBIX_MESSAGE_BOX_TIMEOUT_MS": "20000"})

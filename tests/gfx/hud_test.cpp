@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -96,6 +97,12 @@ TEST(HudCountdown, ShowsThreeTwoOneGoOverTheLongCountdownAndOnlyGoOverTheShortOn
 
 TEST(HudBlink, ShowsDuringOddPeriods)
 {
+    for (const int period : {50, 200, 300})
+        EXPECT_TRUE(isBlinkOn(100650, period)) << period;
+    // After 2^31 ms of uptime the tick count is negative: the blinking goes on
+    // with the same rhythm as SDL's unsigned counter.
+    EXPECT_EQ(isBlinkOn(-1, 300), ((0xffffffffu / 300) % 2) != 0);
+    EXPECT_NE(isBlinkOn(-1, 300), isBlinkOn(-301, 300));
     EXPECT_FALSE(isBlinkOn(0, 300));
     EXPECT_FALSE(isBlinkOn(299, 300));
     EXPECT_TRUE(isBlinkOn(300, 300));
@@ -490,6 +497,190 @@ TEST_F(HudGame, TheStatisticsBlinkANewBestTime)
     m_pGame->drawStats();
     EXPECT_EQ(area(0, 0.4, 1, 0.4 + 0.06),
               reference(0.05, 0.4, 0.06, "2 (2 tot) Adrenaline gained", 0, 0.4, 1, 0.46));
+}
+
+// A tick count at which both alarms (periods 200 and 50 ms) and the REPLAY
+// mark (300 ms) are in their shown half.
+const int ALARMS_SHOWN_TICKS = 100650;
+
+TEST_F(HudGame, TheReplayOfALostAttemptShowsTheAlarms)
+{
+    m_pGame->m_iState = GAME_STATE_PLAYING;
+    setBalls(2, 0);
+    CHero& hero = *m_pGame->m_pHero;
+    hero.m_bDead = true;  // a lost attempt replayed from memory: dead from the start
+    hero.m_iAdrenalineState = CHero::ADRENALINE_RUSH;
+    hero.m_bInDanger = true;
+    ticks::setManual(ALARMS_SHOWN_TICKS);
+
+    clear();
+    beginOverlay();
+    drawMiddleText(*m_pGame->m_pFont, 0.1, "Adrenaline !!");
+    endOverlay();
+    const std::vector<unsigned char> rush = area(0, 0.4, 1, 0.6);
+    const std::vector<unsigned char> warning = centredReference(0, 0.05, "WARNING", 0, 0.05);
+    ASSERT_GT(brightest(rush), 100);
+    ASSERT_GT(brightest(warning), 100);
+
+    // Live, a dead hero hears no alarm (and "Game over !" takes the middle).
+    EXPECT_EQ(brightest(hud(0.3, 0, 0.7, 0.05)), 0) << "no WARNING over a dead hero";
+    EXPECT_NE(hud(0, 0.4, 1, 0.6), rush);
+
+    m_pGame->m_pRecorder->m_iMode = RECORDER_PLAYING;
+    EXPECT_EQ(hud(0, 0.4, 1, 0.6), rush) << "Adrenaline !! in the replay of a lost attempt";
+    EXPECT_EQ(hud(0, 0, 1, 0.05), warning) << "WARNING in the replay of a lost attempt";
+}
+
+// Every screen keeps its texts apart: the HUD gives way where an end message
+// or the statistics are shown.
+TEST_F(HudGame, NoTextFallsOnAnother)
+{
+    CHero& hero = *m_pGame->m_pHero;
+    ticks::setManual(ALARMS_SHOWN_TICKS);
+
+    // Space during a replay shows the statistics while the playback waits:
+    // the screen is the statistics alone, without the replay mark and clock
+    // over its title or the alarms over its lines.
+    fillStats(*m_pGame);
+    setBalls(0, 1);
+    hero.m_iAdrenalineState = CHero::ADRENALINE_RUSH;
+    hero.m_bInDanger = true;
+    m_pGame->m_iState = GAME_STATE_LEVEL_STATS;
+    m_pGame->m_pRecorder->m_iMode = RECORDER_PLAYING;
+    clear();
+    m_pGame->drawStats();
+    const std::vector<unsigned char> statsAlone = area(0, 0, 1, 1);
+    clear();
+    m_pGame->drawHud();
+    m_pGame->drawStats();
+    EXPECT_EQ(area(0, 0, 1, 1), statsAlone) << "HUD text over the statistics of a replay";
+
+    // The name box over the arena: nothing of the HUD shows through it.
+    m_pGame->m_iState = GAME_STATE_TEXT_INPUT;
+    std::snprintf(m_pGame->m_szPrompt, sizeof(m_pGame->m_szPrompt), "Enter you name:");
+    std::snprintf(m_pGame->m_szText, sizeof(m_pGame->m_szText), "Player");
+    clear();
+    m_pGame->drawNameBox();
+    const std::vector<unsigned char> boxAlone = area(0.05, 0.3, 0.95, 0.7);
+    clear();
+    m_pGame->drawHud();
+    m_pGame->drawNameBox();
+    EXPECT_EQ(area(0.05, 0.3, 0.95, 0.7), boxAlone) << "HUD text under the name box";
+
+    // A win with the rush still on: "Well done !" stands alone in the middle.
+    m_pGame->m_pRecorder->m_iMode = RECORDER_IDLE;
+    m_pGame->m_iState = GAME_STATE_PLAYING;
+    hero.m_bFinished = false;
+    const std::vector<unsigned char> wellDone = reference(0.2, 0.5, 0.1, "Well done !", 0, 0.4, 1, 0.6);
+    EXPECT_EQ(hud(0, 0.4, 1, 0.6), wellDone) << "Adrenaline !! over Well done !";
+}
+
+// Every line of the statistics screen in its place, each count in its own
+// line: the counts differ so that no two lines could stand for each other.
+TEST_F(HudGame, TheStatisticsShowEveryLineInItsPlace)
+{
+    fillStats(*m_pGame);
+    m_pGame->m_LevelInfos[0].m_iDeaths = 4;
+    m_pGame->m_LevelInfos[0].m_iVictories = 7;
+    m_pGame->m_CurrentInfo.m_iLastTime = 65432;
+    m_pGame->m_bNewRecord = false;
+    ticks::setManual(500 * 302);
+    const double step = 0.06 * 1.1;
+    struct Line {
+        double y;
+        double size;
+        bool centred;
+        const char* text;
+    } lines[] = {
+        {0.1, 0.1, true, "Level Stats"},
+        {0.24, 0.1, true, "\"level2\""},
+        {0.4, 0.06, false, "2 (5 tot) Adrenaline gained"},
+        {0.4 + step, 0.06, false, "1 (3 tot) Adrenaline used"},
+        {0.4 + 2 * step, 0.06, false, "4 Deaths"},
+        {0.4 + 3 * step, 0.06, false, "7 Victory"},
+        {0.4 + 4 * step, 0.06, false, "Time played 01:05:54"},
+        {0.4 + 5 * step, 0.06, false, "Best time 00:40:00"},
+    };
+    clear();
+    m_pGame->drawStats();
+    std::vector<std::vector<unsigned char>> drawn;
+    for (const Line& l : lines)
+        drawn.push_back(area(0, l.y, 1, l.y + l.size));
+    for (size_t i = 0; i < sizeof(lines) / sizeof(lines[0]); ++i) {
+        const Line& l = lines[i];
+        const std::vector<unsigned char> expected =
+            l.centred ? centredReference(l.y, l.size, l.text, l.y, l.y + l.size)
+                      : reference(0.05, l.y, l.size, l.text, 0, l.y, 1, l.y + l.size);
+        ASSERT_GT(brightest(expected), 100) << l.text;
+        EXPECT_EQ(drawn[i], expected) << l.text;
+    }
+}
+
+// The gauge's bar, measured in the picture: 0.195 of the width for 100
+// points, from x 0.0125, inside the frame from 0.01 to 0.21 (a wide window,
+// so that the frame shows left of the bar).
+class HudWideGame : public HudGame {
+protected:
+    void SetUp() override { start(1024, 256); }
+};
+
+TEST_F(HudWideGame, TheAdrenalineGaugeGrowsWithThePoints)
+{
+    m_pGame->m_iState = GAME_STATE_PLAYING;
+    setBalls(1, 0);
+    const int w = m_pWindow->width(), h = m_pWindow->height();
+    for (const int points : {0, 30, 50, 100}) {
+        SCOPED_TRACE(points);
+        m_pGame->m_pHero->m_iAdrenaline = points;
+        clear();
+        m_pGame->drawHud();
+        // One row through the middle of the bar (y 0.035, downwards).
+        std::vector<unsigned char> row(size_t(w) * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, int((1 - 0.035) * h), w, 1, GL_RGB, GL_UNSIGNED_BYTE, row.data());
+        const int frameLevel = row[size_t(0.011 * w) * 3];
+        ASSERT_GT(frameLevel, 100) << "the frame";
+        int barEnd = -1, frameEnd = -1;
+        for (int x = 0; x < w; ++x) {
+            if (row[size_t(x) * 3] > frameLevel + 20)
+                barEnd = x + 1;
+            if (row[size_t(x) * 3] > 50)
+                frameEnd = x + 1;
+        }
+        EXPECT_NEAR(frameEnd, 0.21 * w, 1.5);
+        if (points == 0) {
+            EXPECT_EQ(barEnd, -1) << "no bar";
+        } else {
+            EXPECT_NEAR(barEnd, (0.0125 + 0.195 * points / 100.0) * w, 1.5);
+        }
+    }
+}
+
+// WARNING blinks every 50 ms, "Adrenaline !!" every 200 ms: each shows
+// while its own count of periods is odd.
+TEST_F(HudGame, TheAlarmsBlinkWithTheirOwnPeriods)
+{
+    m_pGame->m_iState = GAME_STATE_PLAYING;
+    setBalls(1, 0);
+    CHero& hero = *m_pGame->m_pHero;
+    hero.m_bInDanger = true;
+    hero.m_iAdrenalineState = CHero::ADRENALINE_RUSH;
+    double middleW = 0, middleH = 0;
+    m_pGame->m_pFont->measureText(0.1, "Adrenaline !!", middleW, middleH);
+    const double middleY = (1 - middleH) / 2;
+    struct Case {
+        int t;
+        bool warning, adrenaline;
+    } cases[] = {{1000 * 200 + 50, true, false}, {1000 * 200 + 100, false, false},
+                 {1001 * 200, false, true},       {1001 * 200 + 50, true, true},
+                 {1001 * 200 + 199, true, true},  {1002 * 200, false, false}};
+    for (const Case& c : cases) {
+        ticks::setManual(c.t);
+        const bool warning = brightest(hud(0.3, 0, 0.7, 0.05)) > 100;
+        const bool adrenaline = brightest(hud(0, middleY, 1, middleY + 0.1)) > 100;
+        EXPECT_EQ(warning, c.warning) << c.t;
+        EXPECT_EQ(adrenaline, c.adrenaline) << c.t;
+    }
 }
 
 // Screenshots for the documentation: run with VORBIX_SCREENSHOT_DIR set to

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "gfx/bump_shader_ati.h"
@@ -238,6 +239,51 @@ TEST_F(ShaderATITest, AVertexProgramThatDoesNotCompileEndsTheProcessWithItsDiagn
             CBumpShaderAmbientATI::loadVertexProgramText("!!ARBvp1.0\nMOV result.position, bogus;\nEND\n");
         },
         ::testing::ExitedWithCode(255), "Vertex program compilation error \\(.*\\): \n.*bogus");
+}
+
+}  // namespace
+
+namespace {
+
+// A tilted normal map lit and seen from straight above: N.H is the normal's
+// z, below 1, and the highlight alone (black texels of full gloss) shows the
+// power it is raised to, (N.H)^8. The untilted map is the reference: the
+// cube map's bytes make its H a hair shorter than 1.
+TEST_F(ShaderATITest, HighlightFallsOffAsTheEighthPowerOfNDotH)
+{
+    const double PI = 3.14159265358979323846;
+    const unsigned int colour = shader_scene::solidTexture(4, 0, 0, 0, 255);
+    double reference = 0;
+    for (const double degrees : {0.0, 20.0, 30.0, 40.0}) {
+        SCOPED_TRACE(degrees);
+        const double t = degrees * PI / 180;
+        const unsigned char nx = static_cast<unsigned char>(std::lround(128 + 127 * std::sin(t)));
+        const unsigned char nz = static_cast<unsigned char>(std::lround(128 + 127 * std::cos(t)));
+        const unsigned int normalMap = shader_scene::solidTexture(4, nx, 128, nz, 255, false);
+        CBumpShaderAmbientATI shader(colour, normalMap);
+        shader.init();
+        shader.setLightPosition(CVertex(0, 0, 9));
+        shader.setAmbient(CVertex(0, 0, 0));
+        shader.setDiffuse(CVertex(1, 1, 1));
+        shader.setSpecular(CVertex(1, 1, 1));
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        shader.begin();
+        shader.setPass(0);
+        shader_scene::drawQuad();
+        shader.end();
+        ASSERT_EQ(GLenum(GL_NO_ERROR), glGetError());
+        const std::vector<unsigned char> pixel = m_Window.readPixel(32, 32);
+        if (degrees == 0) {
+            reference = pixel[0];
+            ASSERT_GT(reference, 225) << "a full highlight when N.H is 1";
+        }
+        // The normal as the texture stores it, expanded back to [-1, 1].
+        const double nDotH = 2 * nz / 255.0 - 1;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(reference * std::pow(nDotH, 8), pixel[k], 8.0) << "channel " << k << ", N.H " << nDotH;
+        glDeleteTextures(1, &normalMap);
+    }
+    glDeleteTextures(1, &colour);
 }
 
 }  // namespace

@@ -77,6 +77,42 @@ TEST(JpgReader, CorruptFilesGiveTheBadFormatError)
     }
 }
 
+// A few hundred bytes can claim a picture of gigabytes: the header's size
+// is refused before the decoder allocates anything for it.
+TEST(JpgReader, ClaimedSizeIsCappedBeforeDecoding)
+{
+    CTempDir dir;
+    for (const bool progressive : {false, true}) {
+        ASSERT_TRUE(writeJpeg("small.jpg", 16, 16, 3, gradient(16, 16, 3), progressive));
+        const std::string small = dir.read("small.jpg");
+        const size_t sof = small.find(progressive ? "\xff\xc2" : "\xff\xc0");
+        ASSERT_NE(sof, std::string::npos);
+        struct Case {
+            int width, height;
+            bool loads;
+        } cases[] = {
+            {16384, 16384, false},  // every side within the limit, the total far beyond
+            {4096, 4097, false},
+            {16385, 1, false},
+            {64, 48, true},  // the same file claiming a little more decodes (grey fill)
+        };
+        for (const Case& c : cases) {
+            std::string bytes = small;
+            bytes[sof + 5] = char(c.height >> 8);
+            bytes[sof + 6] = char(c.height & 0xff);
+            bytes[sof + 7] = char(c.width >> 8);
+            bytes[sof + 8] = char(c.width & 0xff);
+            dir.write("claim.jpg", bytes);
+            const std::string error = loadError("claim.jpg");
+            if (c.loads) {
+                EXPECT_EQ(error, "(loaded)") << c.width << "x" << c.height;
+            } else {
+                EXPECT_EQ(error, "Unable to load claim.jpg (bad file format)") << c.width << "x" << c.height;
+            }
+        }
+    }
+}
+
 TEST(JpgReader, MissingFileIsReported)
 {
     CTempDir dir;

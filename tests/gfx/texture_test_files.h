@@ -53,7 +53,8 @@ inline std::string ppmFile(const std::string& header, const Pixels& body)
 }
 
 // Writes a JPEG through libjpeg's compressor (components 3: RGB, 1: grey).
-inline bool writeJpeg(const char* name, int width, int height, int components, const Pixels& topFirst)
+inline bool writeJpeg(const char* name, int width, int height, int components, const Pixels& topFirst,
+                      bool progressive = false)
 {
     std::FILE* file = std::fopen(name, "wb");
     if (!file)
@@ -69,6 +70,8 @@ inline bool writeJpeg(const char* name, int width, int height, int components, c
     info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(topFirst.data() + size_t(info.next_scanline) * width * components);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -155,7 +156,7 @@ TEST(TgaWriter, SavedFileLoadsWithRowsReversedAndSourceUntouched)
     }
 }
 
-TEST(TgaWriter, OtherExtensionRefusedAndUnwritablePathSkipped)
+TEST(TgaWriter, OtherExtensionRefusedAndUnwritablePathReported)
 {
     CTempDir dir;
     Pixels source = numberedPixels(2, 2, 3);
@@ -166,8 +167,13 @@ TEST(TgaWriter, OtherExtensionRefusedAndUnwritablePathSkipped)
     } catch (const CException& e) {
         EXPECT_STREQ(e.getMessage(), "libTexture - (save) Unknown file type (shot.TGA)");
     }
-    EXPECT_NO_THROW(saveTexture(texture, "no/such/dir/shot.tga"));
-    EXPECT_EQ(dir.read("no/such/dir/shot.tga"), "");
+    try {
+        saveTexture(texture, "no/such/dir/shot.tga");
+        ADD_FAILURE() << "a file that cannot be written is reported";
+    } catch (const CException& e) {
+        EXPECT_STREQ(e.getMessage(), "Unable to write no/such/dir/shot.tga (No such file or directory)");
+    }
+    EXPECT_FALSE(std::ifstream("no/such/dir/shot.tga").good());
 }
 
 }  // namespace

@@ -249,3 +249,31 @@ TEST_F(LevelFixture, FirstWallCrossingFindsTheNearestStrictCrossing)
     CVertex point;
     EXPECT_FALSE(level.firstWallCrossing(CSegment(v(0, 0), v(5, 0)), point));
 }
+
+// A path beside a tilted wall, parallel to it 0.2 away (directions 4:3): the
+// end s1.a against the wall and the wall's end s2.b against the path are
+// equally near, and their normals differ in the last bits, so the answer
+// shows which candidate the tie gave: the later one, s1.a against the wall.
+TEST_F(LevelFixture, EqualCandidatesOfAParallelWallGoToTheLaterOne)
+{
+    const CSegment path(v(0.46, 0.32), v(1.5, 1.1));
+    const CSegment wall(v(0.5, 0.1), v(1.38, 0.76));
+    level.m_BlocksPos.push_back(CBlock(wall.a, wall.b));
+
+    CContact wallEnd = distancePointSegment(wall.b, path);  // from the path to the wall's end
+    wallEnd.normal = -wallEnd.normal;
+    const CContact pathEnd = distancePointSegment(path.a, wall);
+    const CContact others[2] = {distancePointSegment(wall.a, path), distancePointSegment(path.b, wall)};
+    ASSERT_EQ(wallEnd.dist2, pathEnd.dist2) << "a tie";
+    ASSERT_NE(wallEnd.normal, pathEnd.normal) << "the tied candidates can be told apart";
+    for (const CContact& other : others)
+        ASSERT_GT(other.dist2, pathEnd.dist2);
+    EXPECT_NEAR(pathEnd.dist2, 0.04, 1e-12);
+
+    CContact contact;
+    ASSERT_TRUE(level.findWallContact(path, 0.19, false, contact));
+    EXPECT_EQ(contact.dist2, pathEnd.dist2);
+    EXPECT_EQ(contact.normal, pathEnd.normal);
+    EXPECT_NE(contact.normal, wallEnd.normal);
+    EXPECT_TRUE(nearVertex(contact.normal, v(-0.6, 0.8), 1e-12)) << "from the wall towards the path";
+}

@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/persist/persist_test_types.h"
 
 namespace {
@@ -55,31 +60,36 @@ TEST(PersistAtomicSave, TargetThatCannotBeReplacedIsReported)
     dir.write("taken/inside", kOld);
     CPersistFactory* factory = CPersistFactory::get();
     const std::string target = dir.file("taken");
-    EXPECT_EQ(messageOf([&] { factory->save(target.c_str()); }), "CPersistFactory: file " + target + " cannot be written !");
+    EXPECT_EQ(messageOf([&] { factory->save(target.c_str()); }),
+              "CPersistFactory: file " + target + " cannot be written ! (Is a directory)");
     EXPECT_EQ(messageOf([&] { factory->saveInstance(&game, target.c_str()); }),
-              "CPersistFactory: file " + target + " cannot be written !");
+              "CPersistFactory: file " + target + " cannot be written ! (Is a directory)");
     EXPECT_TRUE(std::filesystem::is_directory(target));
     EXPECT_EQ(dir.read("taken/inside"), kOld);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"taken"}));
 }
 
-TEST(PersistAtomicSave, UnwritableDirectoryLeavesTheOldFileIntact)
+// A write that the system cuts short, whatever the rights of the user
+// (root included): a file size limit far below the document.
+TEST(PersistAtomicSave, WriteCutShortLeavesTheOldFileIntact)
 {
     CTestNode game;
+    game.m_Name = std::string(4000, 'n');
     CPersistTestDir dir;
-    std::filesystem::create_directory(dir.file("ro"));
-    dir.write("ro/vorbix.save", kOld);
-    std::filesystem::permissions(dir.file("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    {
-        std::ofstream probe(dir.file("ro/probe"));
-        if (probe) {
-            probe.close();
-            std::filesystem::remove(dir.file("ro/probe"));
-            GTEST_SKIP() << "running with rights that ignore directory permissions";
-        }
+    dir.write("vorbix.save", kOld);
+    const std::string target = dir.file("vorbix.save");
+    // In a child, so that the limit and its signal stay there.
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {512, 512};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string message = messageOf([&] { CPersistFactory::get()->save(target.c_str()); });
+        _exit(message == "CPersistFactory: file " + target + " cannot be written ! (File too large)" ? 0 : 1);
     }
-    const std::string target = dir.file("ro/vorbix.save");
-    EXPECT_EQ(messageOf([&] { CPersistFactory::get()->save(target.c_str()); }),
-              "CPersistFactory: file " + target + " cannot be written !");
-    EXPECT_EQ(dir.read("ro/vorbix.save"), kOld);
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed with its reason";
+    EXPECT_EQ(dir.read("vorbix.save"), kOld);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"vorbix.save"}));
 }

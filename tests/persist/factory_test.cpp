@@ -91,7 +91,7 @@ TEST(PersistFactoryTables, StaleIdAfterAWholeFileLoadFreesNoOtherObjectsSlot)
     EXPECT_EQ(loaded->getId(), 0);
 }
 
-TEST(PersistFactoryLoading, FailedWalkBlocksWholeFileSavesButNotTreeSaves)
+TEST(PersistFactoryLoading, FailedWalkLeavesTheFactoryUnlocked)
 {
     CTestNode data0;
     CPersistTestDir dir;
@@ -100,15 +100,15 @@ TEST(PersistFactoryLoading, FailedWalkBlocksWholeFileSavesButNotTreeSaves)
     CPersistFactory* factory = CPersistFactory::get();
     EXPECT_EQ(messageOf([&] { factory->load(dir.file("bad").c_str()); }),
               "PERSIST::xmlLoadLoop - Unknown XML node (bogus) !");
-    EXPECT_EQ(data0.m_iCount, 5);  // read up to the fault
-    EXPECT_TRUE(factory->m_bLoading);
+    EXPECT_FALSE(factory->m_bLoading);
 
-    EXPECT_EQ(messageOf([&] { factory->save(dir.file("out.save").c_str()); }),
-              "PERSIST: fatal error - last load was not completed !");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"bad"}));
-
+    // Objects made after the failure are registered again, and both kinds
+    // of save work for the rest of the run.
     CTestNode tree;
+    EXPECT_GE(tree.getId(), 0);
     tree.m_iCount = 3;
+    factory->save(dir.file("out.save").c_str());
+    EXPECT_NE(dir.read("out.save").find("<member name=\"m_iCount\">5</member>"), std::string::npos);
     EXPECT_TRUE(factory->saveInstance(&tree, dir.file("tree").c_str()));
     std::unique_ptr<CTestNode> loaded(dynamic_cast<CTestNode*>(factory->loadInstance(dir.file("tree").c_str())));
     ASSERT_NE(loaded, nullptr);
@@ -214,8 +214,9 @@ TEST(PersistFactorySaving, TypeAndIdFaults)
     EXPECT_TRUE(dir.entries().empty());
     EXPECT_EQ(messageOf([&] { factory->saveInstance(nullptr, file.c_str()); }),
               "CPersistFactory::saveInstance - no object to save !");
-    EXPECT_EQ(messageOf([&] { factory->saveInstance(&noType, dir.file("no/such/dir").c_str()); }),
-              "CPersistFactory: file " + dir.file("no/such/dir") + " cannot be written !");
+    CTestNode typed;
+    EXPECT_EQ(messageOf([&] { factory->saveInstance(&typed, dir.file("no/such/dir").c_str()); }),
+              "CPersistFactory: file " + dir.file("no/such/dir") + " cannot be written ! (No such file or directory)");
 
     leaveDataMode();
     CTestNode a;

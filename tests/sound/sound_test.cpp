@@ -1,6 +1,7 @@
 #include "sound/sound.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
 #include <AL/alut.h>
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST_F(SoundTest, UnreadableFilesGiveTheLoadError)
     EXPECT_EQ(sound()->loadSound("good.wav"), 0);
 }
 
-TEST_F(SoundTest, SourcesAreHandedOutInTurn)
+TEST_F(SoundTest, SourcesAreHandedOutInTurnAndHeldUntilReleased)
 {
     CSound* s = sound();
     ASSERT_EQ(s->sourceCount(), 32);
@@ -138,7 +139,28 @@ TEST_F(SoundTest, SourcesAreHandedOutInTurn)
     EXPECT_EQ(first, 1);
     for (int i = 2; i <= 32; ++i)
         EXPECT_EQ(s->allocSource(), i % 32);
-    EXPECT_EQ(s->allocSource(), first);
+
+    // All 32 are held: newcomers share the newest holder's source (0, taken
+    // last), never the first owners'.
+    EXPECT_EQ(s->allocSource(), 0);
+    EXPECT_EQ(s->allocSource(), 0);
+
+    // A released source is the next one handed out, whoever held it.
+    s->releaseSource(7);
+    EXPECT_EQ(s->allocSource(), 7);
+    s->releaseSource(12);
+    s->releaseSource(3);
+    EXPECT_EQ(s->allocSource(), 12) << "the search goes on from the last source taken";
+    EXPECT_EQ(s->allocSource(), 3);
+    EXPECT_EQ(s->allocSource(), 3) << "full again: the newest holder's source is shared";
+
+    // Source 0 has three holders (its own and the two that shared it): it is
+    // free again only when all of them let go.
+    s->releaseSource(0);
+    s->releaseSource(0);
+    EXPECT_EQ(s->allocSource(), 3) << "0 is still held";
+    s->releaseSource(0);
+    EXPECT_EQ(s->allocSource(), 0);
 }
 
 TEST_F(SoundTest, InterruptingSoundIsOnlyCutByAnother)
@@ -268,20 +290,42 @@ TEST_F(SoundTest, IndexesNeverHandedOutAreRefused)
     EXPECT_EQ(state(src), AL_INITIAL);
 }
 
-TEST(SoundStartup, MissingDeviceThrowsAndIsRetried)
+TEST(SoundStartup, WithoutADeviceTheGameIsWarnedAndEveryCallIsANoOp)
 {
+    // An OpenAL backend list naming no backend there is: no device opens.
     setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        testing::internal::CaptureStderr();
-        try {
-            CSound::get();
-            ADD_FAILURE() << "a sound object without a device";
-        } catch (const CException& e) {
-            EXPECT_STREQ(e.getMessage(), "Failed to Initialize Open AL\n");
-        }
-        const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_NE(log.find("Initializing sound [OpenAL] ... "), std::string::npos) << attempt;
-    }
+    CTempDir dir(true);
+    dir.write("sounds/tone.wav", toneWav(440, 0.2));
+    testing::internal::CaptureStderr();
+    CSound* s = CSound::get();
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(s, nullptr);
+    EXPECT_NE(log.find("Initializing sound [OpenAL] ... \nWARNING: Failed to Initialize Open AL - no usable "
+                       "sound device, Vorbix plays without sound\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("done."), std::string::npos) << log;
+    EXPECT_FALSE(s->isEnabled());
+    EXPECT_EQ(s, CSound::get()) << "one object, made once";
+
+    // Every operation the game uses does nothing, including with the indexes
+    // a silent object hands out.
+    EXPECT_EQ(s->loadSound("tone.wav"), 0);
+    EXPECT_EQ(s->loadSound("missing.wav"), 0) << "not even a missing file is an error";
+    EXPECT_EQ(s->soundCount(), 0);
+    const int src = s->allocSource();
+    EXPECT_EQ(src, 0);
+    s->play(src, 0, CSound::PLAY_LOOP | CSound::PLAY_INTERRUPT);
+    s->play(5, 9, 0);
+    s->setGain(src, 0.5);
+    s->setPitch(src, 0.8);
+    s->setPosition(src, CVertex(1, 2, 3));
+    s->setVelocity(src, CVertex(1, 2, 3));
+    s->stop(src);
+    s->setMute(true);
+    s->setMute(false);
+    s->releaseSource(src);
+    EXPECT_EQ(alcGetCurrentContext(), nullptr) << "no OpenAL context was made";
 }
 
 // A device with fewer sources than the game asks for: the count halves until
@@ -307,9 +351,10 @@ TEST_P(SoundSourceLimit, WarnsAndRotatesOverWhatWasCreated)
 
     const int first = s->allocSource();
     EXPECT_EQ(first, 1 % expected);
+    int last = first;
     for (int i = 1; i < expected; ++i)
-        s->allocSource();
-    EXPECT_EQ(s->allocSource(), first);
+        last = s->allocSource();
+    EXPECT_EQ(s->allocSource(), last) << "all held: the newest holder's source is shared";
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, SoundSourceLimit,

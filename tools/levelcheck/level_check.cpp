@@ -7,8 +7,11 @@
 #include <memory>
 
 #include "level/level.h"
+#include "level/level_limits.h"
 #include "math/exception.h"
 #include "persist/persist_factory.h"
+#include "platform/file_sync.h"
+#include "tools/levelcheck/play_checks.h"
 #include "tools/levelcheck/reach_grid.h"
 
 namespace {
@@ -249,14 +252,8 @@ void CChecker::checkGates(const CReachGrid& heroReach)
 
 void CChecker::checkDistances()
 {
-    const CVertex& hero = m_Level.m_PlayerStart;
     for (size_t i = 0; i < m_Level.m_MonstersStart.size(); ++i) {
         const CVertex& m = m_Level.m_MonstersStart[i];
-        const double d = std::sqrt(distancePointPoint(hero, m).dist2);
-        if (d < MONSTER_SAFE_DISTANCE)
-            warning(format("m_MonstersStart[%zu] ", i) + at(m) +
-                    format(": only %.3g from m_PlayerStart (at least %g leaves the player time)", d,
-                           MONSTER_SAFE_DISTANCE));
         for (size_t k = 0; k < m_Level.m_BallsStart.size(); ++k) {
             const CVertex& b = m_Level.m_BallsStart[k];
             if (distancePointPoint(b, m).dist2 < (BALL_RADIUS + MONSTER_RADIUS) * (BALL_RADIUS + MONSTER_RADIUS))
@@ -292,6 +289,9 @@ std::vector<CFinding> CChecker::run()
             checkStart(format("m_BallsStart[%zu]", i), m_Level.m_BallsStart[i], BALL_RADIUS, BALL_WALLS));
     checkReach();
     checkDistances();
+    checkStartDistances(m_Level, m_Findings);
+    if (m_bPlayerOk)
+        checkTraps(m_Level, m_Findings);
     return m_Findings;
 }
 
@@ -301,24 +301,40 @@ std::vector<CFinding> checkLevel(const CLevel& level) { return CChecker(level).r
 
 std::vector<CFinding> checkLevelFile(const std::string& path)
 {
+    std::FILE* probe = std::fopen(path.c_str(), "rb");
+    if (!probe)
+        return {{true, "unable to open: " + lastSystemError()}};
+    std::fclose(probe);
+    if (!isRegularFile(path))
+        return {{true, "not a level file: not a regular file"}};
     CPersistFactory* factory = CPersistFactory::get();
     IPersistObject* loaded = nullptr;
     try {
-        loaded = factory->loadInstance(path.c_str());
+        // The game's own rule: one CLevel and nothing else.
+        loaded = factory->loadInstance(path.c_str(), "CLevel");
     } catch (const CPersistException& e) {
-        return {{true, std::string("does not load: ") + e.getMessage()}};
+        const std::string message = e.getMessage();
+        // The file opens (checked above), so a failed parse means it is no
+        // persistence document at all.
+        if (message.rfind("PERSIST: unable to open", 0) == 0)
+            return {{true, "not a level file: not an XML document"}};
+        if (message.rfind(PERSIST_NOT_SINGLE_INSTANCE, 0) == 0)
+            return {{true, "not a level file: " + message}};
+        return {{true, "does not load: " + message}};
     } catch (const CException& e) {
         return {{true, std::string("does not load: ") + e.getMessage()}};
     } catch (const std::exception& e) {
         return {{true, std::string("does not load: ") + e.what()}};
     }
-    if (!loaded)
-        return {{true, "does not load: the file holds no object"}};
     factory->unregisterObject(loaded);
     std::unique_ptr<IPersistObject> owner(loaded);
     const CLevel* file = dynamic_cast<const CLevel*>(loaded);
     if (!file)
-        return {{true, std::string("holds a ") + loaded->getType()->m_Name + ", not a CLevel"}};
+        return {{true, "not a level file: the file holds no CLevel"}};
+    // The limits the game applies before it plays a level.
+    const std::string fault = levelLimitFault(*file);
+    if (!fault.empty())
+        return {{true, fault}};
     // Prepared as the game prepares it: repeated hole vertices dropped, the
     // old single monster start taken over, the borders built.
     CLevel level;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "level/level.h"
 #include "tools/levelcheck/level_check.h"
 
 int main(int argc, char** argv)
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: levelcheck FILE...\n");
         return 2;
     }
+    disableTriggerSound();
     bool faults = false;
     for (int i = 1; i < argc; ++i) {
         bool fileFaults = false;

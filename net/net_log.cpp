@@ -1,0 +1,25 @@
+#include "net/net_log.h"
+
+#include <cstdio>
+
+void netLogToConsoleV(const char* format, va_list args)
+{
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+}
+
+void netLogToFileV(const std::string& path, const char* format, va_list args)
+{
+    std::FILE* file = std::fopen(path.c_str(), "a");
+    std::FILE* out = file ? file : stderr;
+    std::fputs("[LOG] ", out);
+    std::vfprintf(out, format, args);
+    if (file)
+        std::fclose(file);
+}
+
+void netClearLog(const std::string& path)
+{
+    if (std::FILE* file = std::fopen(path.c_str(), "w"))
+        std::fclose(file);
+}
