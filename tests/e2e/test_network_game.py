@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
 import json  # noqa: E402
 import subprocess  # noqa: E402
+import tempfile  # noqa: E402
 
 import levels  # noqa: E402
 from testnet import TestNet, require_root  # noqa: E402
@@ -266,8 +267,11 @@ class NetworkGameTest(unittest.TestCase):
             host0, host1, host2 = net.hosts
             server = self.start_server(host0)
             server.enter_name()
+            # In a folder of its own: the transport writes its log beside it.
+            bot_dir = tempfile.mkdtemp(prefix="vorbix-netbot-")
+            self.addCleanup(shutil.rmtree, bot_dir, True)
             bots = host2.popen([NETBOT, "-client", host0.addr, "-bots", "16", "-game", "-seconds", "25"],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=bot_dir)
             # The bots join first: ids 1 to 16.
             self.assertLogs(server, "GAME_NG_PLAYER_NAME cli=", timeout=40, count=16)
             # A player who joins now is answered by every bot.
