@@ -48,7 +48,7 @@ void INetworkUser::waitForReady()
         throw CException("INetworkUser::waitForReady - network not available");
     std::fprintf(stderr, "Waiting for network sync ...\n\n");
     const int start = ticks::now();
-    while (ticks::now() - start < WAIT_LIMIT_MS) {
+    while (ticks::since(start) < WAIT_LIMIT_MS) {
         m_pNetwork->processMessages();
         if (m_pNetwork->isReady()) {
             onNetworkReady();
@@ -78,7 +78,7 @@ void INetworkGame::waitForNetworkReady()
     waitForReady();
     std::fprintf(stderr, "Waiting for ids ...\n\n");
     const int start = ticks::now();
-    while (ticks::now() - start < WAIT_LIMIT_MS) {
+    while (ticks::since(start) < WAIT_LIMIT_MS) {
         m_pNetwork->processMessages();
         if (m_bIdsReady)
             return;
