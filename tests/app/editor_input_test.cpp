@@ -401,6 +401,9 @@ TEST_F(EditorInputTest, AFileHoldingNoLevelLeavesTheEditedOneAndItsSaves)
     answerPrompt(SDLK_s, "work");
     EXPECT_EQ(game().m_Editor.message, "Level saved as work");
     EXPECT_NE(readFile("levels/work").find("<sequence name=\"m_BlocksPos\" size=\"1\">"), std::string::npos);
+    // The refused file left the persistence layer free for the progress too.
+    EXPECT_TRUE(game().saveProgress());
+    EXPECT_TRUE(fileExists("vorbix.save"));
 }
 
 // The test run with Tab: the floor of the edited level, and back.
