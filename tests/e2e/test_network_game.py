@@ -248,11 +248,11 @@ class NetworkGameTest(unittest.TestCase):
             duo.game.key(box, "Return")
             self.assertEqual(duo.game.wait_exit(20), 0)
 
-    def test_tcp_only_game_replicates_and_kills(self):
-        with TestNet(2) as net:
-            host0, host1 = net.hosts
+    def test_tcp_only_game_replicates_and_kills_and_the_servers_end_stops_both_clients(self):
+        with TestNet(3) as net:
+            host0, host1, host2 = net.hosts
             # No datagram gets through: every update has to travel over TCP.
-            for h in (host0, host1):
+            for h in net.hosts:
                 h.nft(NO_UDP)
             server = self.start_server(host0, ["-tcp"])
             self.assertIn("TCP mode only - UDP disabled", server.log())
@@ -261,6 +261,17 @@ class NetworkGameTest(unittest.TestCase):
             uno.enter_name()
             self.assertLogs(server, "Building ghost, type 2 client id = 1")
             self.kill_cycle(server, uno, 1, 1)
+            duo = self.join(host2, host0, "duo", ["-tcp"])
+            duo.enter_name()
+            self.assertLogs(duo, "GAME_NG_PLAYER_INFO cli=0 nb_kill=1")
+
+            server.game.proc.kill()
+            for p in (uno, duo):
+                self.assertLogs(p, "Error: Server disconnected !")
+                box = p.game.find_window("Error", timeout=30)
+                self.assertIsNotNone(box, p.log())
+                p.game.key(box, "Return")
+                self.assertEqual(p.game.wait_exit(20), 0)
 
     def test_sixteen_bots_play_against_a_real_server_and_client(self):
         with TestNet(3) as net:
