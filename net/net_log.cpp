@@ -18,8 +18,14 @@ void netLogToFileV(const std::string& path, const char* format, va_list args)
         std::fclose(file);
 }
 
+// Only a log that exists is emptied: a game that never logs (no network)
+// leaves no file behind.
 void netClearLog(const std::string& path)
 {
+    std::FILE* existing = std::fopen(path.c_str(), "r");
+    if (!existing)
+        return;
+    std::fclose(existing);
     if (std::FILE* file = std::fopen(path.c_str(), "w"))
         std::fclose(file);
 }

@@ -14,7 +14,7 @@ void netLogToConsoleV(const char* format, va_list args);
 // "[LOG] " and the formatted text; on the standard error stream when the
 // file cannot be opened.
 void netLogToFileV(const std::string& path, const char* format, va_list args);
-// Empties the file (a new run starts a new log).
+// Empties the file if there is one (a new run starts a new log).
 void netClearLog(const std::string& path);
 
 #endif

@@ -134,7 +134,7 @@ void CNetwork::startClient(const char* hostname)
     // so nothing can come between it and the connection's start.
     std::vector<unsigned char> tag;
     encodeFrame(NTWRK_VERSION_TAG, sizeof(NTWRK_VERSION_TAG), tag);
-    sendTCPData(m_TCPSocket, tag.data(), static_cast<int>(tag.size()));
+    writeTCP(m_TCPSocket, tag.data(), static_cast<int>(tag.size()));
     m_bClient = true;
     startThreads(false);
 }
@@ -718,14 +718,23 @@ int CNetwork::sendTCPData(TCPsocket socket, const void* data, int size)
 {
     if (m_BrokenSockets.count(socket))
         return -1;
-    if (SDLNet_TCP_Send(socket, data, size) < size) {
-        logToConsole("SDLNet_TCP_Send: %s\n", SDLNet_GetError());
+    if (!writeTCP(socket, data, size)) {
         if (m_bServer && socket != m_TCPSocket)
             dropBrokenConnection(socket);
         return -1;
     }
-    m_uBytesSent += static_cast<uint64_t>(size);
     return 0;
+}
+
+// Any thread: the reader threads write the welcome and the refusal with it.
+bool CNetwork::writeTCP(TCPsocket socket, const void* data, int size)
+{
+    if (SDLNet_TCP_Send(socket, data, size) < size) {
+        logToConsole("SDLNet_TCP_Send: %s\n", SDLNet_GetError());
+        return false;
+    }
+    m_uBytesSent += static_cast<uint64_t>(size);
+    return true;
 }
 
 void CNetwork::dropBrokenConnection(TCPsocket socket)

@@ -45,6 +45,14 @@ public:
     CNetwork(const CNetwork&) = delete;
     CNetwork& operator=(const CNetwork&) = delete;
 
+    enum {
+        // Received messages waiting beyond these limits are not read (TCP:
+        // the peer waits) or dropped (UDP), so no peer can grow the queue
+        // without bound while the main thread is busy.
+        NTWRK_QUEUE_MESSAGE_LIMIT = 1 << 16,
+        NTWRK_QUEUE_BYTE_LIMIT = 64 << 20,
+    };
+
     void setClientUdpPort(int port) { m_iClientUdpPort = port; }
     int clientUdpPort() const { return m_iClientUdpPort; }
     // "-tcp": the user replicates over TCP; the transport itself is unchanged.
@@ -77,6 +85,8 @@ public:
     bool isServerLost() const { return m_bServerLost; }
     int clientId() const { return m_iClientId; }
     const std::map<int, CNetClient>& clients() const { return m_Clients; }
+    // Messages waiting for processMessages().
+    size_t queuedMessages() const { return m_uQueueCount; }
     // Bytes of frames and datagrams written and read, framing included.
     uint64_t bytesSent() const { return m_uBytesSent; }
     uint64_t bytesReceived() const { return m_uBytesReceived; }
@@ -128,11 +138,6 @@ private:
     void startThreads(bool server);
 
     enum {
-        // Received messages waiting beyond these limits are not read (TCP:
-        // the peer waits) or dropped (UDP), so no peer can grow the queue
-        // without bound while the main thread is busy.
-        NTWRK_QUEUE_MESSAGE_LIMIT = 1 << 16,
-        NTWRK_QUEUE_BYTE_LIMIT = 64 << 20,
         // The reader threads wake at least this often to see the stop flag.
         NTWRK_THREAD_WAIT_MS = 50,
         // A new connection that sends no version tag in this time is closed.
@@ -165,7 +170,9 @@ private:
     void distributeClientList(int newcomer);
 
     int sendTo(int transport, const CNetClient& client, const CNetMessage& message);
+    // Main thread: a failed write on the server ends that client.
     int sendTCPData(TCPsocket socket, const void* data, int size);
+    bool writeTCP(TCPsocket socket, const void* data, int size);
     int sendUDPData(const IPaddress& address, const void* data, int size);
     int sendUdpEncoded(const IPaddress& address);
     const CNetClient* findClient(int id) const;

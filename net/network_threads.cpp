@@ -2,8 +2,9 @@
 //
 // Who owns what:
 //   - The main thread owns the client table, the ids, the user and every
-//     callback, and does nearly all sending (under the buffer mutex). It
-//     starts and joins the threads, and after the join owns every socket.
+//     callback, and does all sending but the welcome and the refusal (under
+//     the buffer mutex, which no reader thread takes). It starts and joins
+//     the threads, and after the join owns every socket.
 //   - The TCP thread (server) owns the listening socket and the list of
 //     connections: it accepts, reads each connection's frames, welcomes a
 //     connection that sent the version tag, refuses or times out the others
@@ -16,7 +17,9 @@
 //     because the main thread may be writing to it at that moment.
 //   - The UDP thread only reads the UDP socket (the main thread sends on it).
 //   - The threads share nothing with the main thread but the queue (under
-//     the queue mutex) and a few atomic flags; they never call the user.
+//     the queue mutex), the list of connections the main thread could not
+//     write to (under the kick mutex) and a few atomic flags and counters;
+//     they never call the user.
 
 #include "net/network.h"
 
@@ -191,7 +194,7 @@ bool CNetwork::serveConnection(CConnection& connection)
                 std::vector<unsigned char> refusal;
                 encodeFrame(NTWRK_REFUSAL_TEXT, sizeof(NTWRK_REFUSAL_TEXT), refusal);
                 encodeFrame(NTWRK_VERSION_TAG, sizeof(NTWRK_VERSION_TAG), refusal);
-                sendTCPData(connection.socket, refusal.data(), static_cast<int>(refusal.size()));
+                writeTCP(connection.socket, refusal.data(), static_cast<int>(refusal.size()));
                 return false;
             }
             const int id = freeClientId(m_Connections);
@@ -211,7 +214,7 @@ bool CNetwork::serveConnection(CConnection& connection)
             encodeWelcome(static_cast<uint8_t>(id), welcome.payload);
             std::vector<unsigned char> bytes;
             encodeMessageFrame(welcome, bytes);
-            if (sendTCPData(connection.socket, bytes.data(), static_cast<int>(bytes.size())) != 0)
+            if (!writeTCP(connection.socket, bytes.data(), static_cast<int>(bytes.size())))
                 return false;
             continue;
         }

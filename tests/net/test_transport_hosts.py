@@ -49,6 +49,24 @@ def stream_from_other(report, stream):
     return found[0] if found else None
 
 
+class RoutingAcrossHosts(unittest.TestCase):
+    """The transport's routing table (tests/net/net_routes.h) and a client
+    leaving, with the server and each client in a test host of its own."""
+
+    def test_every_routing_rule_between_three_hosts(self):
+        testnet.require_root()
+        program = os.path.join(BUILD, "tests", "test_net")
+        self.assertTrue(os.path.exists(program), "test_net is not built: " + program)
+        with testnet.TestNet(3) as net:
+            env = dict(os.environ)
+            env["VORBIX_TEST_HOSTS"] = ",".join("%s=%s" % (h.ns, h.addr) for h in net.hosts)
+            run = subprocess.run([program, "--gtest_also_run_disabled_tests",
+                                  "--gtest_filter=CTransportHosts.DISABLED_EveryRoutingRuleAndALeaveAcrossTestHosts"],
+                                 env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=120)
+            self.assertEqual(run.returncode, 0, run.stdout[-4000:])
+            self.assertIn("[  PASSED  ] 1 test.", run.stdout)
+
+
 class ThreeHosts(unittest.TestCase):
     def setUp(self):
         testnet.require_root()

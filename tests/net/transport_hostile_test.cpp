@@ -313,6 +313,64 @@ TEST_F(CHostilePeerTest, AClientThatStopsReadingIsDroppedAndTheOthersGoOn)
     EXPECT_TRUE(honestTrafficFlows());
 }
 
+TEST_F(CHostilePeerTest, AFloodWhileTheServerIsBusyWaitsInTheSocketNotInMemory)
+{
+    CRawPeer flooder;
+    ASSERT_TRUE(joinRaw(flooder));
+    const uint8_t id = uint8_t(flooder.id);
+    // The server's main thread is "busy" (not pumped) while the peer sends
+    // more small messages than the queue may hold.
+    const int count = CNetwork::NTWRK_QUEUE_MESSAGE_LIMIT + 20000;
+    Bytes stream;
+    for (int i = 0; i < count; ++i) {
+        const unsigned char seq[4] = {uint8_t(i), uint8_t(i >> 8), uint8_t(i >> 16), 0};
+        Bytes body;
+        encodeMessage(7990, NTWRK_DEST_SERVER, id, seq, 4, body);
+        encodeFrame(body.data(), body.size(), stream);
+    }
+    std::thread sender([&] { flooder.sendRaw(stream); });
+    const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.queuedMessages() < size_t(CNetwork::NTWRK_QUEUE_MESSAGE_LIMIT) &&
+           std::chrono::steady_clock::now() < waitUntil)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // One read past the limit at most (64 KiB of 17-byte frames).
+    EXPECT_GE(server.queuedMessages(), size_t(CNetwork::NTWRK_QUEUE_MESSAGE_LIMIT));
+    EXPECT_LT(server.queuedMessages(), size_t(CNetwork::NTWRK_QUEUE_MESSAGE_LIMIT + 4000));
+    // Once the server pumps again, every message arrives, in order.
+    EXPECT_TRUE(pumpUntil(all(), [&] { return serverUser.messagesOfType(7990).size() == size_t(count); }, 20000));
+    sender.join();
+    const std::vector<CNetEvent> got = serverUser.messagesOfType(7990);
+    bool inOrder = got.size() == size_t(count);
+    for (size_t i = 0; inOrder && i < got.size(); ++i)
+        inOrder = (got[i].message.payload[0] | got[i].message.payload[1] << 8 | got[i].message.payload[2] << 16) == int(i);
+    EXPECT_TRUE(inOrder);
+    EXPECT_TRUE(honestTrafficFlows());
+}
+
+TEST_F(CHostilePeerTest, ADatagramFloodWhileTheServerIsBusyStopsAtTheQueueLimit)
+{
+    CRawPeer flooder;
+    ASSERT_TRUE(joinRaw(flooder));
+    const uint8_t id = uint8_t(flooder.id);
+    const size_t limit = CNetwork::NTWRK_QUEUE_MESSAGE_LIMIT;
+    // Sent in bursts the reader keeps up with, until the queue is full and
+    // more has been offered than fits.
+    int sent = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((server.queuedMessages() < limit || sent < int(limit) + 10000) && std::chrono::steady_clock::now() < until) {
+        for (int i = 0; i < 200; ++i, ++sent)
+            flooder.sendDatagram(NTWRK_TCP_PORT, 7995, NTWRK_DEST_SERVER, id, {'f'});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(limit, server.queuedMessages()) << "after " << sent << " datagrams";
+    pumpFor(all(), 100);
+    EXPECT_EQ(0u, server.queuedMessages());
+    EXPECT_LE(serverUser.messagesOfType(7995).size(), limit);
+    EXPECT_TRUE(honestTrafficFlows());
+}
+
 int openDescriptors()
 {
     int count = 0;

@@ -1,10 +1,12 @@
 // The transport over real loopback sockets: a server and clients as separate
 // transports of one process, inside the test's own network namespace.
 
+#include <fstream>
 #include <set>
 
 #include "math/exception.h"
 #include "net/net_wire.h"
+#include "tests/net/net_routes.h"
 #include "tests/net/net_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -83,70 +85,10 @@ TEST_F(CTransportTest, JoinSequenceRunsInOrderAndReadinessFollowsTheClientList)
     EXPECT_EQ((std::vector<int>{0, 1}), seen);
 }
 
-// One row per routing rule: who sends, over what, to whom; who receives it,
-// with which sender id, through which callback.
-struct CRoute {
-    int from;  // 0 the server, 1 and 2 the clients
-    int transport;
-    int dest;
-    std::set<int> receivers;
-    bool serverCallback;  // onServerMessage instead of onMessage
-};
-
 TEST_F(CTransportTest, EveryRoutingRuleReachesExactlyItsReceivers)
 {
     joinBoth();
-    const CRoute routes[] = {
-        {0, NTWRK_TCP, NTWRK_DEST_SERVER, {0}, true},
-        {0, NTWRK_TCP, NTWRK_DEST_OTHERS, {1, 2}, false},
-        {0, NTWRK_TCP, NTWRK_DEST_ALL, {0, 1, 2}, false},
-        {0, NTWRK_TCP, 0, {0}, false},
-        {0, NTWRK_TCP, 2, {2}, false},
-        {0, NTWRK_UDP, NTWRK_DEST_SERVER, {0}, true},
-        {0, NTWRK_UDP, NTWRK_DEST_OTHERS, {1, 2}, false},
-        {0, NTWRK_UDP, NTWRK_DEST_ALL, {0, 1, 2}, false},
-        {0, NTWRK_UDP, 0, {0}, false},
-        {0, NTWRK_UDP, 1, {1}, false},
-        {1, NTWRK_TCP, NTWRK_DEST_SERVER, {0}, true},
-        {1, NTWRK_TCP, NTWRK_DEST_OTHERS, {0, 2}, false},
-        {1, NTWRK_TCP, NTWRK_DEST_ALL, {0, 1, 2}, false},
-        {1, NTWRK_TCP, 1, {1}, false},
-        {1, NTWRK_TCP, 2, {2}, false},
-        {1, NTWRK_TCP, 0, {0}, false},
-        {2, NTWRK_UDP, NTWRK_DEST_SERVER, {0}, true},
-        {2, NTWRK_UDP, NTWRK_DEST_OTHERS, {0, 1}, false},
-        {2, NTWRK_UDP, NTWRK_DEST_ALL, {0, 1, 2}, false},
-        {2, NTWRK_UDP, 2, {2}, false},
-        {2, NTWRK_UDP, 1, {1}, false},
-        {2, NTWRK_UDP, 0, {0}, false},
-    };
-    uint32_t type = 1000;
-    for (const CRoute& route : routes) {
-        ++type;
-        SCOPED_TRACE(::testing::Message() << "from " << route.from << (route.transport == NTWRK_TCP ? " TCP" : " UDP")
-                                          << " to " << route.dest);
-        const std::string text = "payload " + std::to_string(type);
-        ASSERT_EQ(0, networkOf(route.from).send(route.transport, route.dest, type, text.data(), int(text.size())));
-        ASSERT_TRUE(pumpUntil(all(), [&] {
-            for (int r : route.receivers)
-                if (userOf(r).messagesOfType(type).empty())
-                    return false;
-            return true;
-        }));
-        // Time for a copy that should not exist to show up.
-        pumpFor(all(), 100);
-        for (int participant = 0; participant < 3; ++participant) {
-            const std::vector<CNetEvent> got = userOf(participant).messagesOfType(type);
-            if (!route.receivers.count(participant)) {
-                EXPECT_TRUE(got.empty()) << "participant " << participant << " received it";
-                continue;
-            }
-            ASSERT_EQ(1u, got.size()) << "participant " << participant;
-            EXPECT_EQ(route.serverCallback, got[0].kind == CNetEvent::SERVER_MESSAGE) << "participant " << participant;
-            EXPECT_EQ(route.from, got[0].message.sender) << "participant " << participant;
-            EXPECT_EQ(text, std::string(got[0].message.payload.begin(), got[0].message.payload.end()));
-        }
-    }
+    expectEveryRoute({&server, &clients[0], &clients[1]}, {&serverUser, &clientUsers[0], &clientUsers[1]});
 }
 
 TEST_F(CTransportTest, ServerSendSpeaksAsTheServerUnlessItKeepsTheSender)
@@ -257,6 +199,21 @@ TEST(CTransportStart, TheProcessWideTransportStaysInactiveUntilStarted)
     EXPECT_FALSE(network->isActive());
     EXPECT_EQ(0, network->send(NTWRK_TCP, NTWRK_DEST_SERVER, 1000, "a", 1));
     network->processMessages();
+}
+
+TEST(CTransportStart, ANewTransportEmptiesTheLogAndLogsInto)
+{
+    CTempDir dir;
+    {
+        CNetwork quiet;
+    }
+    EXPECT_FALSE(std::ifstream("net.log").good()) << "no file without a line to log";
+    dir.write("net.log", "[LOG] an earlier run\n");
+    CNetwork network;
+    EXPECT_EQ("", dir.read("net.log"));
+    network.logToFile("Server sockets started.\n");
+    network.logToFile("%d clients\n", 3);
+    EXPECT_EQ("[LOG] Server sockets started.\n[LOG] 3 clients\n", dir.read("net.log"));
 }
 
 }  // namespace
