@@ -208,7 +208,7 @@ class NetworkGameTest(unittest.TestCase):
             self.assertLogs(duo, "GAME_NG_PLAYER_INFO cli=0 nb_kill=1")
 
             # Everybody sees the other two heroes and monsters.
-            time.sleep(4)
+            time.sleep(2)
             for p, label in ((server, "net_server"), (uno, "net_client1"), (duo, "net_client2")):
                 self.assertIsNotNone(p.screenshot(label), p.log())
 
@@ -281,7 +281,7 @@ class NetworkGameTest(unittest.TestCase):
             # In a folder of its own: the transport writes its log beside it.
             bot_dir = tempfile.mkdtemp(prefix="vorbix-netbot-")
             self.addCleanup(shutil.rmtree, bot_dir, True)
-            bots = host2.popen([NETBOT, "-client", host0.addr, "-bots", "16", "-game", "-seconds", "25"],
+            bots = host2.popen([NETBOT, "-client", host0.addr, "-bots", "16", "-game", "-seconds", "18"],
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=bot_dir)
             # The bots join first: ids 1 to 16.
             self.assertLogs(server, "GAME_NG_PLAYER_NAME cli=", timeout=40, count=16)
