@@ -42,6 +42,10 @@ CGame::~CGame()
         delete monster;
     for (CBall* ball : m_Balls)
         delete ball;
+    for (auto& entry : m_GhostHeroes)
+        delete entry.second;
+    for (auto& entry : m_GhostMonsters)
+        delete entry.second;
     delete m_pHero;
     delete m_pRecorder;
     delete m_pTitle;
@@ -160,6 +164,5 @@ void CGame::onHeroKilled()
     const unsigned char killer[2] = {static_cast<unsigned char>(m_pHero->m_iKiller),
                                      static_cast<unsigned char>(m_pNetwork->clientId())};
     m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_ALL, GAME_NG_KILLER, killer, 2);
-    const unsigned char score[3] = {m_NetScore.deaths, m_NetScore.kills, m_NetScore.suicides};
-    m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_ALL, GAME_NG_PLAYER_INFO, score, 3);
+    sendPlayerScore(NTWRK_DEST_ALL);
 }

@@ -175,6 +175,10 @@ public:
     void onClientConnection(int id) override;
     void onClientDisconnection(int id) override;
     IGhost* createGhost(int owner, int type, int id, const void* data, int size) override;
+    void onGhostKilled(IGhost* ghost) override;
+    void onKillerMessage(const unsigned char* payload, size_t size, int sender);
+    void sendPlayerName(int dest);
+    void sendPlayerScore(int dest);
 
     // --- persistence ---
     PERSIST_MEMBERS_BEGIN

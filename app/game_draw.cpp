@@ -48,8 +48,7 @@ void CGame::draw()
             m_bSendName = false;
             m_PlayerName = m_szText;
             m_PlayerNames[m_pNetwork->clientId()] = m_PlayerName;
-            m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, GAME_NG_PLAYER_NAME, m_PlayerName.c_str(),
-                             static_cast<int>(m_PlayerName.size() + 1));
+            sendPlayerName(NTWRK_DEST_OTHERS);
         }
         if (m_iState == GAME_STATE_EDITOR) {
             // The first editor frame after a name prompt saves or loads.

@@ -171,7 +171,8 @@ void CBall::update()
     if (m_pHero)
         bump(m_pHero->m_Pos, m_pHero->m_dRadius + m_dRadius);
     for (const auto& entry : m_pGame->m_GhostHeroes)
-        bump(entry.second->m_Pos, entry.second->m_dRadius + m_dRadius);
+        if (entry.second->hasFirstUpdate())
+            bump(entry.second->m_Pos, entry.second->m_dRadius + m_dRadius);
 
     if (touched) {
         CSound* sound = CSound::get();
@@ -196,6 +197,8 @@ void CBall::update()
         }
     }
     for (const auto& entry : m_pGame->m_GhostMonsters) {
+        if (!entry.second->hasFirstUpdate())
+            continue;
         const double reach = entry.second->m_dRadius + m_dRadius;
         if (planarDistance2(m_Pos, entry.second->m_Pos) < reach * reach) {
             kill();

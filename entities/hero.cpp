@@ -222,6 +222,8 @@ void CHero::update()
     if (!isProtected(now)) {
         for (auto& entry : m_pGame->m_GhostMonsters) {
             CGhostMonster* monster = entry.second;
+            if (!monster->hasFirstUpdate())
+                continue;
             const double r = monster->m_dRadius + m_dRadius;
             const double d2 = planarDistance2(m_Pos, monster->m_Pos);
             lowerNearest(d2);
@@ -260,6 +262,8 @@ void CHero::update()
     }
     for (auto& entry : m_pGame->m_GhostHeroes) {
         const CGhostHero* other = entry.second;
+        if (!other->hasFirstUpdate())
+            continue;
         CVertex n;
         if (spheresTouch(m_Pos, other->m_Pos, other->m_dRadius + m_dRadius, n)) {
             push += n;

@@ -144,6 +144,8 @@ void CMonster::update()
         }
     }
     for (const auto& entry : m_pGame->m_GhostMonsters) {
+        if (!entry.second->hasFirstUpdate())
+            continue;
         CVertex n;
         if (spheresTouch(m_Pos, entry.second->m_Pos, entry.second->m_dRadius + m_dRadius, n)) {
             push += n;

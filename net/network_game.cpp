@@ -1,18 +1,40 @@
+// The replication layer. Main thread only: everything here runs inside
+// CNetwork::processMessages() (the handlers), the game step
+// (sendGhostUpdates) or the start-up waits.
+
 #include "net/network_game.h"
 
+#include <SDL/SDL.h>
+
 #include <cstdio>
-#include <cstring>
-#include <vector>
 
 #include "math/exception.h"
+#include "platform/ticks.h"
 
-enum {
-    NG_MSG_NEW_GHOST = 256,
-    NG_MSG_UPDATE_GHOST = 257,
-    NG_MSG_KILL_GHOST = 264,
-};
+namespace {
 
-INetworkUser::INetworkUser() : m_pNetwork(CNetwork::get()) { m_pNetwork->setUser(this); }
+const int WAIT_LIMIT_MS = 30000;
+const int WAIT_PAUSE_MS = 3000;
+
+// A manual clock (tests) moves on instead of the process sleeping, so a wait
+// runs out in the test's time, not the machine's.
+void pauseFor(int ms)
+{
+    if (ticks::isManual())
+        ticks::advance(ms);
+    else
+        SDL_Delay(static_cast<Uint32>(ms));
+}
+
+void reportMalformed(const CNetMessage& message)
+{
+    std::fprintf(stderr, "INetworkGame: malformed message ignored (type=%u size=%u)\n",
+                 static_cast<unsigned>(message.type), static_cast<unsigned>(message.payload.size()));
+}
+
+}  // namespace
+
+INetworkUser::INetworkUser(CNetwork* network) : m_pNetwork(network) { m_pNetwork->setUser(this); }
 
 INetworkUser::~INetworkUser()
 {
@@ -24,17 +46,46 @@ void INetworkUser::waitForReady()
 {
     if (!m_pNetwork->isActive())
         throw CException("INetworkUser::waitForReady - network not available");
+    std::fprintf(stderr, "Waiting for network sync ...\n\n");
+    const int start = ticks::now();
+    while (ticks::since(start) < WAIT_LIMIT_MS) {
+        m_pNetwork->processMessages();
+        if (m_pNetwork->isReady()) {
+            onNetworkReady();
+            return;
+        }
+        pauseFor(WAIT_PAUSE_MS);
+    }
+    throw CException("INetworkUser::waitForNetworkReady - no answer from network");
 }
 
-INetworkGame::INetworkGame()
-    : m_iNextMasterId(0), m_iMasterIdLimit(-1), m_bSynced(false), m_bIdsReady(false)
+INetworkGame::INetworkGame(CNetwork* network)
+    : INetworkUser(network), m_iNextMasterId(0), m_iMasterIdLimit(-1), m_bSynced(false), m_bIdsReady(false)
 {
 }
 
-INetworkGame::~INetworkGame() {}
+INetworkGame::~INetworkGame()
+{
+    // Objects that outlive the layer must not reach back into it.
+    for (auto& entry : m_Ghosts)
+        entry.second->m_pGhostGame = nullptr;
+    for (auto& entry : m_Masters)
+        entry.second->m_pMasterGame = nullptr;
+}
 
-void INetworkGame::onServerMessage(const CNetMessage& /*message*/) {}
-void INetworkGame::onMessage(const CNetMessage& /*message*/) {}
+void INetworkGame::waitForNetworkReady()
+{
+    waitForReady();
+    std::fprintf(stderr, "Waiting for ids ...\n\n");
+    const int start = ticks::now();
+    while (ticks::since(start) < WAIT_LIMIT_MS) {
+        m_pNetwork->processMessages();
+        if (m_bIdsReady)
+            return;
+        pauseFor(WAIT_PAUSE_MS);
+    }
+    throw CException("INetworkGame::waitForNetworkReady - no answer from network");
+}
 
 void INetworkGame::onNetworkReady()
 {
@@ -42,18 +93,32 @@ void INetworkGame::onNetworkReady()
         m_bSynced = true;
         m_bIdsReady = true;
         std::fprintf(stderr, "game server ok.\n");
+        return;
     }
+    const CBytes count = encodeInt(NG_ID_REQUEST);
+    m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_SERVER, NG_MSG_REQUEST_IDS, count.data(), static_cast<int>(count.size()));
+    m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_SERVER, NG_MSG_REQUEST_GHOSTS, nullptr, 0);
 }
-
-void INetworkGame::onClientDisconnection(int /*id*/) {}
-
-void INetworkGame::waitForNetworkReady() { waitForReady(); }
 
 int INetworkGame::allocateMasterId()
 {
     if (!m_pNetwork->isServer() && m_iNextMasterId == m_iMasterIdLimit)
         throw CException("INetworkGame: No more GhostMaster ids !!");
     return m_iNextMasterId++;
+}
+
+void INetworkGame::grantIds(int count, int& first, int& end)
+{
+    // A peer's count is bounded by what a client asks for, so a hostile
+    // request can neither overflow the counter nor hand out a range that
+    // runs backwards over ids already given.
+    if (count < 1)
+        count = 1;
+    if (count > NG_ID_REQUEST)
+        count = NG_ID_REQUEST;
+    first = m_iNextMasterId;
+    end = first + count;
+    m_iNextMasterId = end + 1;
 }
 
 void INetworkGame::registerGhostMaster(IGhostMaster* master)
@@ -70,20 +135,21 @@ void INetworkGame::registerGhostMaster(IGhostMaster* master)
     m_Masters[id] = master;
     master->m_iMasterId = id;
     master->m_pMasterGame = this;
-    std::vector<unsigned char> data(12 + master->getMasterCreationSize());
-    const int header[3] = {id, master->m_iMasterType, m_pNetwork->clientId()};
-    std::memcpy(data.data(), header, sizeof(header));
-    std::memcpy(data.data() + 12, master->getMasterCreationData(), master->getMasterCreationSize());
-    m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, NG_MSG_NEW_GHOST, data.data(), static_cast<int>(data.size()));
+    const CBytes message = encodeNewGhost(id, master->m_iMasterType, m_pNetwork->clientId(),
+                                          master->getMasterCreationData(), master->getMasterCreationSize());
+    m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, NG_MSG_NEW_GHOST, message.data(),
+                     static_cast<int>(message.size()));
     std::fprintf(stderr, "GhostMaster %d registred.\n", id);
 }
 
 void INetworkGame::unregisterGhostMaster(IGhostMaster* master)
 {
     const int id = master->m_iMasterId;
-    m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, NG_MSG_KILL_GHOST, &id, 4);
+    const CBytes message = encodeInt(id);
+    m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, NG_MSG_KILL_GHOST, message.data(), static_cast<int>(message.size()));
     m_Masters.erase(id);
     master->m_iMasterId = -1;
+    master->m_pMasterGame = nullptr;
     std::fprintf(stderr, "GhostMaster %d unregistred.\n", id);
 }
 
@@ -94,17 +160,209 @@ void INetworkGame::removeGhost(IGhost* ghost)
         m_Ghosts.erase(it);
 }
 
-void INetworkGame::sendGhostUpdates()
+void INetworkGame::killGhost(int id)
 {
+    auto it = m_Ghosts.find(id);
+    if (it == m_Ghosts.end())
+        return;
+    IGhost* ghost = it->second;
+    m_Ghosts.erase(it);
+    ghost->onKill();
+    ghost->m_pGhostGame = nullptr;
+    onGhostKilled(ghost);
+}
+
+std::vector<CGhostUpdate> INetworkGame::collectGhostUpdates()
+{
+    std::vector<CGhostUpdate> updates;
     for (auto& entry : m_Masters) {
         IGhostMaster* master = entry.second;
         if (!master->m_bSendNow)
             continue;
-        std::vector<unsigned char> data(4 + master->getUpdateSize());
-        std::memcpy(data.data(), &entry.first, 4);
-        std::memcpy(data.data() + 4, master->getUpdateData(), master->getUpdateSize());
-        m_pNetwork->send(master->m_iTransport, NTWRK_DEST_OTHERS, NG_MSG_UPDATE_GHOST, data.data(),
-                         static_cast<int>(data.size()));
+        updates.push_back({entry.first, master->m_iTransport,
+                           encodeGhostUpdate(entry.first, master->getUpdateData(), master->getUpdateSize())});
         master->m_bSendNow = false;
     }
+    return updates;
+}
+
+void INetworkGame::sendGhostUpdates()
+{
+    for (const CGhostUpdate& update : collectGhostUpdates())
+        m_pNetwork->send(update.transport, NTWRK_DEST_OTHERS, NG_MSG_UPDATE_GHOST, update.payload.data(),
+                         static_cast<int>(update.payload.size()));
+}
+
+std::vector<CBytes> INetworkGame::syncAnnouncements() const
+{
+    std::vector<CBytes> messages;
+    for (const auto& entry : m_Masters) {
+        IGhostMaster* master = entry.second;
+        messages.push_back(encodeNewGhost(entry.first, master->m_iMasterType, m_pNetwork->clientId(),
+                                          master->getMasterCreationData(), master->getMasterCreationSize()));
+    }
+    for (const auto& entry : m_Ghosts) {
+        IGhost* ghost = entry.second;
+        messages.push_back(encodeNewGhost(entry.first, ghost->m_iGhostType, ghost->m_iGhostOwner,
+                                          ghost->getCreationData(), ghost->getCreationDataSize()));
+    }
+    return messages;
+}
+
+void INetworkGame::serverSendTo(int dest, uint32_t type, const CBytes& payload)
+{
+    CNetMessage message;
+    message.type = type;
+    message.dest = static_cast<uint32_t>(dest);
+    message.sender = NTWRK_SERVER_ID;
+    message.payload = payload;
+    m_pNetwork->serverSend(NTWRK_TCP, dest, message, false);
+}
+
+void INetworkGame::onServerMessage(const CNetMessage& message)
+{
+    if (message.type == NG_MSG_REQUEST_GHOSTS) {
+        for (const CBytes& announcement : syncAnnouncements())
+            serverSendTo(message.sender, NG_MSG_NEW_GHOST, announcement);
+        serverSendTo(message.sender, NG_MSG_GHOSTS_SENT, CBytes());
+    } else if (message.type == NG_MSG_REQUEST_IDS) {
+        int count = 0;
+        if (!decodeInt(message.payload.data(), message.payload.size(), count)) {
+            reportMalformed(message);
+            return;
+        }
+        int first = 0, end = 0;
+        grantIds(count, first, end);
+        serverSendTo(message.sender, NG_MSG_IDS, encodeIdRange(first, end));
+    }
+}
+
+void INetworkGame::onNewGhost(const CNetMessage& message)
+{
+    CNewGhost announcement;
+    if (!decodeNewGhost(message.payload.data(), message.payload.size(), announcement)) {
+        reportMalformed(message);
+        return;
+    }
+    if (m_Ghosts.count(announcement.id)) {
+        std::fprintf(stderr, "INetworkGame: Duplicate new Ghost ! (%d)\n", announcement.id);
+        return;
+    }
+    // In a late-join sync the sender is the server; the owner byte names the
+    // participant that really owns the master.
+    IGhost* ghost =
+        createGhost(announcement.owner, announcement.type, announcement.id, announcement.data, announcement.size);
+    if (!ghost)
+        throw CException("INetworkGame: Ghost creation failed ! (id=%d type=%d)", announcement.id, announcement.type);
+    m_Ghosts[announcement.id] = ghost;
+    ghost->m_iGhostId = announcement.id;
+    ghost->m_pGhostGame = this;
+    ghost->m_iGhostOwner = announcement.owner;
+    ghost->onGhostCreated();
+    onGhostAdded(ghost);
+}
+
+void INetworkGame::onMessage(const CNetMessage& message)
+{
+    const unsigned char* payload = message.payload.data();
+    const size_t size = message.payload.size();
+    switch (message.type) {
+    case NG_MSG_NEW_GHOST:
+        onNewGhost(message);
+        break;
+    case NG_MSG_UPDATE_GHOST: {
+        // Before the sync the replica may not exist yet: such updates are dropped.
+        if (!m_bSynced)
+            break;
+        CGhostPacket update;
+        if (!decodeGhostUpdate(payload, size, update)) {
+            reportMalformed(message);
+            break;
+        }
+        auto it = m_Ghosts.find(update.header[0]);
+        if (it == m_Ghosts.end()) {
+            std::fprintf(stderr, "INetworkGame::NG_MSG_UPDATE_GHOST Cannot found ghost (id=%d)\n", update.header[0]);
+            break;
+        }
+        it->second->onUpdate(update.data, update.size);
+        break;
+    }
+    case NG_MSG_IDS: {
+        // The server's own ids are unbounded; only a client takes a range.
+        if (m_pNetwork->isServer())
+            break;
+        int first = 0, end = 0;
+        if (!decodeIdRange(payload, size, first, end)) {
+            reportMalformed(message);
+            break;
+        }
+        m_iNextMasterId = first;
+        m_iMasterIdLimit = end;
+        m_bIdsReady = true;
+        break;
+    }
+    case NG_MSG_GHOST:
+    case NG_MSG_MASTER: {
+        if (!m_bSynced)
+            break;
+        CGhostPacket packet;
+        if (!decodeGhostHeader(payload, size, packet)) {
+            reportMalformed(message);
+            break;
+        }
+        const int id = packet.header[0];
+        // A message may cross the kill of its object: it is dropped with a
+        // line instead of ending the game.
+        if (message.type == NG_MSG_GHOST) {
+            auto it = m_Masters.find(id);
+            if (it == m_Masters.end()) {
+                std::fprintf(stderr, "INetworkGame::NG_MSG_GHOST Cannot found ghost master (id=%d)\n", id);
+                break;
+            }
+            it->second->onGhostMessage(message.sender, packet.header, packet.data, packet.size);
+        } else {
+            auto it = m_Ghosts.find(id);
+            if (it == m_Ghosts.end()) {
+                std::fprintf(stderr, "INetworkGame::NG_MSG_MASTER Cannot found ghost (id=%d)\n", id);
+                break;
+            }
+            it->second->onMasterMessage(packet.header, packet.data, packet.size);
+        }
+        break;
+    }
+    case NG_MSG_GHOSTS_SENT:
+        m_bSynced = true;
+        m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, NG_MSG_SYNCED, nullptr, 0);
+        break;
+    case NG_MSG_KILL_GHOST: {
+        if (!m_bSynced)
+            break;
+        int id = 0;
+        if (!decodeInt(payload, size, id)) {
+            reportMalformed(message);
+            break;
+        }
+        if (!m_Ghosts.count(id)) {
+            std::fprintf(stderr, "INetworkGame::NG_MSG_KILL_GHOST Cannot found ghost (id=%d)\n", id);
+            break;
+        }
+        killGhost(id);
+        break;
+    }
+    case NG_MSG_SYNCED:
+        onPeerSynced(message.sender);
+        break;
+    default:
+        break;
+    }
+}
+
+void INetworkGame::onClientDisconnection(int id)
+{
+    std::vector<int> owned;
+    for (const auto& entry : m_Ghosts)
+        if (entry.second->m_iGhostOwner == id)
+            owned.push_back(entry.first);
+    for (int ghostId : owned)
+        killGhost(ghostId);
 }

@@ -23,12 +23,18 @@ public:
     IGhost(int type, int id, const void* data, int size);
     ~IGhost() override;
 
-    virtual void onUpdate(const void* data, int size) { unpackState(data, size); }
+    // Applies the master's state; an override calls this one.
+    virtual void onUpdate(const void* data, int size);
     virtual void onMasterMessage(const int* /*header*/, const void* /*data*/, int /*size*/) {}
     virtual int getCreationDataSize() { return m_iGhostDataSize; }
     virtual const void* getCreationData() { return m_pGhostData; }
     virtual void onGhostCreated() {}
     virtual void onKill() {}
+
+    // False until the master's first state update has been applied: until
+    // then the replica only holds its announcement and waits below the floor,
+    // and nothing may touch it.
+    bool hasFirstUpdate() const { return m_bGhostUpdated; }
 
     INetworkGame* m_pGhostGame;
     int m_iGhostId;
@@ -36,6 +42,7 @@ public:
     unsigned char* m_pGhostData;
     int m_iGhostDataSize;
     int m_iGhostOwner;
+    bool m_bGhostUpdated;
 
     IGhost(const IGhost&) = delete;
     IGhost& operator=(const IGhost&) = delete;

@@ -61,7 +61,8 @@ class Game:
     """The real vorbix binary in a fresh working directory."""
 
     def __init__(self, args=(), depth=24, workdir=None, levels=None, env=None, files=None, game_data=True,
-                 stderr_dir=None):
+                 stderr_dir=None, prefix=()):
+        """prefix: a command the game runs under (a test host's namespace)."""
         self.display = Display(depth)
         self.own_workdir = workdir is None
         self.workdir = workdir or tempfile.mkdtemp(prefix="vorbix-e2e-")
@@ -92,7 +93,7 @@ class Game:
         full_env.update(env or {})
         self.env = full_env
         self.stderr_file = open(self.stderr_path, "wb")
-        self.proc = subprocess.Popen([BINARY] + list(args), cwd=self.workdir, env=full_env,
+        self.proc = subprocess.Popen(list(prefix) + [BINARY] + list(args), cwd=self.workdir, env=full_env,
                                      stdout=subprocess.DEVNULL, stderr=self.stderr_file)
 
     # --- observing ---

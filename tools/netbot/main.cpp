@@ -3,6 +3,7 @@
 //   netbot -server [-seconds S] [-expect N]
 //   netbot -client HOST [-bots N] [-port P] [-expect M] [-tcp | -both]
 //          [-rate HZ] [-seconds S] [-linger S]
+//   netbot -client HOST -game [-bots N] [-port P] [-seconds S]
 //
 // As server it runs the transport's main loop for S seconds and measures each
 // processMessages() pass while N clients (default 1) are connected. As client it joins HOST as N participants (UDP
@@ -28,6 +29,7 @@
 #include "net/network.h"
 #include "net/network_game.h"
 #include "tools/netbot/bot_record.h"
+#include "tools/netbot/game_bot.h"
 
 namespace {
 
@@ -41,6 +43,7 @@ uint64_t nowNs()
 
 struct COptions {
     bool server = false;
+    bool game = false;  // "-game": the bots play the network game
     std::string host;
     int bots = 1;
     int port = 6334;
@@ -86,7 +89,8 @@ void usage()
     std::fprintf(stderr,
                  "usage: netbot -server [-seconds S] [-expect N]\n"
                  "       netbot -client HOST [-bots N] [-port P] [-expect M] [-tcp | -both] [-rate HZ] [-seconds S] "
-                 "[-linger S]\n");
+                 "[-linger S]\n"
+                 "       netbot -client HOST -game [-bots N] [-port P] [-seconds S]\n");
     std::exit(2);
 }
 
@@ -106,6 +110,8 @@ COptions parse(int argc, char** argv)
             o.port = std::atoi(argv[++i]);
         else if (a == "-expect" && hasValue)
             o.expect = std::atoi(argv[++i]);
+        else if (a == "-game")
+            o.game = true;
         else if (a == "-tcp")
             o.udp = false, o.tcp = true;
         else if (a == "-both")
@@ -345,6 +351,8 @@ int main(int argc, char** argv)
 {
     const COptions options = parse(argc, argv);
     try {
+        if (options.game)
+            return runGameBots(options.host.c_str(), options.bots, options.port, options.seconds);
         return options.server ? runServer(options) : runClients(options);
     } catch (const CException& e) {
         std::fprintf(stderr, "netbot: %s\n", e.getMessage());
