@@ -13,6 +13,7 @@
 //   app/game_net.cpp      the game's network messages
 //   level/level_draw.cpp  drawing the arena
 //   level/trigger.cpp     triggers and gates
+//   level/editor_*.cpp    the level editor
 //   gfx/hud.cpp           HUD, flash, name box, statistics
 
 #include <list>
@@ -22,6 +23,7 @@
 
 #include "app/game_state.h"
 #include "app/level_info.h"
+#include "level/editor.h"
 #include "level/level.h"
 #include "level/lightning.h"
 #include "math/geometry.h"
@@ -54,21 +56,6 @@ struct CSceneLight {
     CVertex colour2;
 };
 
-// The level editor's working values.
-struct CEditorState {
-    int mode = 0;
-    CVertex cursor;
-    bool cursorValid = false;
-    bool cursorSnapped = false;
-    CVertex pendingStart;
-    int segmentPending = 0;
-    int selectedTrigger = 0;
-    double holeRadius = 1.0;
-    double gridStep = 0.1;
-    bool saveRequested = false;
-    bool loadRequested = false;
-};
-
 class CGame : public INetworkGame, public IPersistObject {
 public:
     PERSIST_ID(CGame)
@@ -92,10 +79,26 @@ public:
     void writePendingScreenshots();
     void onGameKey(int key);
     void enterEditor();
+
+    // --- level editor (level/editor_*.cpp) ---
     void editorKey(int key);
+    void editorMouse(int button, int eventType, int x, int y);
+    void editorMouseMotion(int x, int y);
+    void drawEditor();
+    void drawEditorTriggerBoxes();
+    void drawEditorHelp();
+    // Saves or loads the level named at the prompt, when asked to.
+    void serveEditorRequests();
+    void saveEditedLevel();
+    void loadEditedLevel();
+    void rememberEditorUndo(const CLevel& before);
+    void undoEditorEdit();
+    void placeHeroAtStart();
+    void showEditorMessage(const std::string& text);
 
     // --- level flow and progress (game_flow.cpp) ---
-    void loadLevel(const char* name, bool custom);
+    // False when the named level could not be loaded.
+    bool loadLevel(const char* name, bool custom);
     void restartLevel();
     void endAttempt();
     void onStartKey(int key, int modifiers, bool fromNetwork);
@@ -162,7 +165,7 @@ public:
 
     // --- level model (level/level_ops.cpp) ---
     void resetLevel();
-    void saveLevel(const char* name);
+    bool saveLevel(const char* name);
     void prepareLoadedLevel(CLevel& loaded, const char* name);
     void buildEmptyLevel();
 

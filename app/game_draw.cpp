@@ -8,6 +8,12 @@
 #include "gfx/title_screen.h"
 #include "platform/ticks.h"
 
+namespace {
+
+const float ARENA_SKY[3] = {0.1f, 0.12f, 0.19f};
+
+}  // namespace
+
 void CGame::draw()
 {
     if (m_iState == GAME_STATE_INTRO) {
@@ -19,7 +25,11 @@ void CGame::draw()
     if (m_iState != GAME_STATE_INTRO) {
         setSceneLights();
         updateCamera();
+        // Past the arena's edge the view shows a night sky, not a black hole;
+        // every other screen keeps its black ground.
+        glClearColor(ARENA_SKY[0], ARENA_SKY[1], ARENA_SKY[2], 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);
         setProjection();
         applyCameraView();
         drawScene(false);
@@ -41,7 +51,11 @@ void CGame::draw()
             m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, GAME_NG_PLAYER_NAME, m_PlayerName.c_str(),
                              static_cast<int>(m_PlayerName.size() + 1));
         }
-        if (m_iState == GAME_STATE_LEVEL_STATS)
+        if (m_iState == GAME_STATE_EDITOR) {
+            // The first editor frame after a name prompt saves or loads.
+            serveEditorRequests();
+            drawEditor();
+        } else if (m_iState == GAME_STATE_LEVEL_STATS)
             drawStats();
         else if (m_iState == GAME_STATE_TITLE)
             m_pTitle->draw();

@@ -124,7 +124,7 @@ void CGame::loadProgress()
         keepDamagedSaveFile();
 }
 
-void CGame::loadLevel(const char* name, bool custom)
+bool CGame::loadLevel(const char* name, bool custom)
 {
     m_Editor.loadRequested = false;
     m_bFirstStart = true;
@@ -136,15 +136,15 @@ void CGame::loadLevel(const char* name, bool custom)
             if (m_iCurrentLevel < 0 || m_iCurrentLevel >= static_cast<int>(m_LevelFiles.size()))
                 m_iCurrentLevel = 0;
             const std::string next = m_LevelFiles[m_iCurrentLevel];
-            loadLevel(next.c_str(), false);
-            return;
+            return loadLevel(next.c_str(), false);
         }
         buildEmptyLevel();
         m_Level.rebuildBorders();
-        return;
+        return true;
     }
     const std::string path = std::string(LEVEL_DIR) + name;
     std::fprintf(stderr, "Loading level %s\n", path.c_str());
+    bool loaded = true;
     try {
         // Whoever names the level (command line, replay, save file, editor,
         // server), it stays inside the levels folder.
@@ -154,10 +154,10 @@ void CGame::loadLevel(const char* name, bool custom)
             throw CPersistException("PERSIST: unable to open %s ! (path too long)", name);
         // A level file holds one level and nothing else: never data for the
         // game object, never an object of another type.
-        IPersistObject* loaded = CPersistFactory::get()->loadInstance(path.c_str(), "CLevel");
-        CPersistFactory::get()->unregisterObject(loaded);
-        std::unique_ptr<IPersistObject> owner(loaded);
-        CLevel* level = dynamic_cast<CLevel*>(loaded);
+        IPersistObject* object = CPersistFactory::get()->loadInstance(path.c_str(), "CLevel");
+        CPersistFactory::get()->unregisterObject(object);
+        std::unique_ptr<IPersistObject> owner(object);
+        CLevel* level = dynamic_cast<CLevel*>(object);
         if (!level)
             throw CPersistException("PERSIST: %s does not hold a level !", path.c_str());
         const std::string fault = levelLimitFault(*level);
@@ -168,8 +168,10 @@ void CGame::loadLevel(const char* name, bool custom)
         reportLevelLoadFailure(name, e.getMessage());
         if (m_iState != GAME_STATE_EDITOR)
             std::exit(-1);
+        loaded = false;
     }
     m_Level.rebuildBorders();
+    return loaded;
 }
 
 void CGame::restartLevel()

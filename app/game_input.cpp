@@ -162,19 +162,10 @@ void CGame::enterEditor()
     restartLevel();
     m_Editor.segmentPending = 0;
     m_Editor.mode = 0;
+    // Undo goes back within one editing of the level, never into another level.
+    m_Editor.undo.clear();
     m_iState = GAME_STATE_EDITOR;
     std::snprintf(m_szText, sizeof(m_szText), "%s", m_LevelName.c_str());
-}
-
-// The editor's keys. Tab leaves it for a test run of the edited level.
-void CGame::editorKey(int key)
-{
-    if (key == GAME_KEY_TAB) {
-        restartLevel();
-        m_dFlashLevel = 0.6;
-        m_iStateTicks = ticks::now();
-        m_iState = GAME_STATE_COUNTDOWN;
-    }
 }
 
 void CGame::onKeyUp(int key)
@@ -185,12 +176,14 @@ void CGame::onKeyUp(int key)
 
 void CGame::onMouseMotion(int x, int y)
 {
-    if (!m_bMouseLook)
-        return;
-    m_dCameraPitch = clampCameraPitch(m_dCameraPitch + (m_iMouseY - y) * MOUSE_TURN);
-    m_dCameraYaw += (m_iMouseX - x) * MOUSE_TURN;
-    m_iMouseX = x;
-    m_iMouseY = y;
+    if (m_bMouseLook) {
+        m_dCameraPitch = clampCameraPitch(m_dCameraPitch + (m_iMouseY - y) * MOUSE_TURN);
+        m_dCameraYaw += (m_iMouseX - x) * MOUSE_TURN;
+        m_iMouseX = x;
+        m_iMouseY = y;
+    }
+    if (m_iState == GAME_STATE_EDITOR)
+        editorMouseMotion(x, y);
 }
 
 void CGame::onMouseButton(int button, int eventType, int x, int y)
@@ -201,4 +194,6 @@ void CGame::onMouseButton(int button, int eventType, int x, int y)
         m_iMouseY = y;
         m_bMouseLook = eventType == MOUSE_BUTTON_DOWN_EVENT;
     }
+    if (m_iState == GAME_STATE_EDITOR && eventType == MOUSE_BUTTON_DOWN_EVENT)
+        editorMouse(button, eventType, x, y);
 }

@@ -147,7 +147,7 @@ void CRecorder::recordFrame()
         CReplayHero h;
         h.time = ticks::elapsed(m_iStartTicks, now);
         h.entity = recordOf(*hero);
-        h.saved = hero->m_iSavedTime > 0 && ticks::elapsed(hero->m_iSavedTime, now) < SAVED_DURATION;
+        h.saved = hero->m_iSavedTime != -1 && ticks::elapsed(hero->m_iSavedTime, now) < SAVED_DURATION;
         h.danger = hero->m_bInDanger;
         m_HeroTrack.push_back(h);
         m_iMemoryUsed += HERO_COST;

@@ -99,7 +99,10 @@ void CHero::reset()
     sound->play(m_iAlarmSource, m_iAlarmSound, CSound::PLAY_LOOP);
 }
 
-bool CHero::isProtected(int now) const { return m_iSavedTime >= 0 && ticks::elapsed(m_iSavedTime, now) <= PROTECTION_MS; }
+bool CHero::isProtected(int now) const
+{
+    return m_iSavedTime != -1 && ticks::elapsed(m_iSavedTime, now) <= PROTECTION_MS;
+}
 
 void CHero::lowerNearest(double d2)
 {
@@ -141,7 +144,7 @@ void CHero::updateAdrenaline(CEntity* monster, double d2, double r, int now)
         const CSegment line(flatten(m_Pos), flatten(monster->m_Pos));
         if (m_pGame->findWallContact(line, 0, false, contact))
             return;
-        if (m_iSavedTime >= 0 && ticks::elapsed(m_iSavedTime, now) < REARM_DELAY_MS)
+        if (m_iSavedTime != -1 && ticks::elapsed(m_iSavedTime, now) < REARM_DELAY_MS)
             return;
         m_iAdrenalineState = ADRENALINE_ARMED;
         m_pAdrenalineMonster = monster;
@@ -280,7 +283,7 @@ void CHero::draw()
 {
     if (m_bDead && !m_pGame->isPlayingBack())
         return;
-    if (m_iSavedTime > 0 && ticks::since(m_iSavedTime) <= PROTECTION_MS &&
+    if (m_iSavedTime != -1 && ticks::since(m_iSavedTime) <= PROTECTION_MS &&
         (static_cast<unsigned int>(ticks::now()) / 100) % 2 == 1)
         return;
     if (m_bHidden)

@@ -33,6 +33,8 @@ public:
     int m_iAdrenalineStart;
     CEntity* m_pAdrenalineMonster;
     int m_iAdrenaline;
+    // Tick of the last save by adrenaline, -1 for none (after 2^31 ms of
+    // uptime every real stamp is negative).
     int m_iSavedTime;
     int m_iVoiceSource;
     int m_iAlarmSource;

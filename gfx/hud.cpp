@@ -109,9 +109,11 @@ void CGame::drawHud()
     const bool playback = isPlayingBack();
     const bool playing = m_iState == GAME_STATE_PLAYING;
     const bool heroDead = m_pHero && m_pHero->m_bDead;
-    // The statistics screen is drawn over this overlay: the texts that would
-    // fall on its lines (the replay mark and clock, the alarms) give way.
+    // The statistics screen and the name box are drawn over this overlay:
+    // the texts that would fall on their lines (the replay mark and clock,
+    // the alarms, the kill message) give way.
     const bool stats = m_iState == GAME_STATE_LEVEL_STATS;
+    const bool covered = stats || m_iState == GAME_STATE_TEXT_INPUT;
     bool endMessage = false;
     char text[128];
 
@@ -158,7 +160,7 @@ void CGame::drawHud()
     // 4. The hero's alarms; a replay shows them to the end, also when it is
     // the replay of a lost attempt (the hero is dead from its start). They
     // never cover an end message or the statistics.
-    if (m_pHero && (!heroDead || playback) && !endMessage && !stats) {
+    if (m_pHero && (!heroDead || playback) && !endMessage && !covered) {
         if (m_pHero->m_iAdrenalineState == 2 && isBlinkOn(now, 200))
             drawMiddleText(font, 0.1, "Adrenaline !!");
         if (m_pHero->m_bInDanger && isBlinkOn(now, 50))
@@ -166,7 +168,8 @@ void CGame::drawHud()
     }
 
     // 5. Who killed whom, for three seconds.
-    if (m_iLastKillTicks >= 0 && ticks::elapsed(m_iLastKillTicks, now) < 3000 && m_PlayerNames.count(m_iLastVictim)) {
+    if (!covered && m_iLastKillTicks >= 0 && ticks::elapsed(m_iLastKillTicks, now) < 3000 &&
+        m_PlayerNames.count(m_iLastVictim)) {
         std::snprintf(text, sizeof(text), "%s killed by %s !", playerName(m_PlayerNames, m_iLastVictim).c_str(),
                       playerName(m_PlayerNames, m_iLastKiller).c_str());
         const double h = overlayTextHeight(font, 0.05, text);
@@ -174,7 +177,7 @@ void CGame::drawHud()
     }
 
     // 6. Replay mark and the length of the recording.
-    if (playback && !stats) {
+    if (playback && !covered) {
         if (isBlinkOn(now, 300))
             drawCentredText(font, 0.05, 0.05, "REPLAY");
         formatClock(m_pRecorder->lastHeroTime(), text, sizeof(text));

@@ -529,7 +529,13 @@ void buildWindow(CDialog& d)
 {
     d.m_pWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(d.m_pWindow), LAUNCHER_TITLE);
-    gtk_window_set_icon_name(GTK_WINDOW(d.m_pWindow), "vorbix");
+    // The icon sits beside the program, as the game's data does.
+    const std::string icon = executableDirectory() + "/vorbix.png";
+    GError* error = nullptr;
+    if (!gtk_window_set_icon_from_file(GTK_WINDOW(d.m_pWindow), icon.c_str(), &error)) {
+        g_clear_error(&error);
+        gtk_window_set_icon_name(GTK_WINDOW(d.m_pWindow), "vorbix");
+    }
     gtk_container_set_border_width(GTK_CONTAINER(d.m_pWindow), 8);
     g_signal_connect(d.m_pWindow, "destroy", G_CALLBACK(onDestroy), &d);
 

@@ -5,11 +5,11 @@
 
 void CGame::resetLevel() { m_Level.reset(); }
 
-void CGame::saveLevel(const char* name)
+bool CGame::saveLevel(const char* name)
 {
     m_Editor.saveRequested = false;
     m_LevelName = name ? name : "";
-    m_Level.save("./levels/" + m_LevelName);
+    return m_Level.save("./levels/" + m_LevelName);
 }
 
 void CGame::prepareLoadedLevel(CLevel& loaded, const char* name)

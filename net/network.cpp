@@ -182,6 +182,8 @@ void CNetwork::shutdown()
         if (m_Queue[i].message.type == NTWRK_MSG_DISCONNECTION && !m_Queue[i].fromPeer && m_Queue[i].socket)
             SDLNet_TCP_Close(m_Queue[i].socket);
     m_Queue.clear();
+    m_BrokenSockets.clear();
+    m_Kicked.clear();
     m_uQueuePos = 0;
     m_uQueueBytes = 0;
     m_Clients.clear();
@@ -369,8 +371,10 @@ void CNetwork::handleDisconnection(const CQueuedMessage& item)
         break;
     }
     // The reader thread handed the connection over with this message.
-    if (item.socket)
+    if (item.socket) {
+        m_BrokenSockets.erase(item.socket);
         SDLNet_TCP_Close(item.socket);
+    }
 }
 
 void CNetwork::handleClientDisconnection(const CQueuedMessage& item)
@@ -707,15 +711,29 @@ int CNetwork::sendMessage(TCPsocket socket, const CNetMessage& message)
     return sendTCPData(socket, frame.data(), static_cast<int>(frame.size()));
 }
 
-// A peer that went away makes its writes fail; its reader sees the end and
-// the usual disconnection follows, so a failed write is reported, not thrown.
+// A failed write is reported, not thrown. On the server it ends that client
+// (a part of a frame may have left, so the stream is lost): a peer that went
+// away or stopped reading must cost the others nothing more.
 int CNetwork::sendTCPData(TCPsocket socket, const void* data, int size)
 {
+    if (m_BrokenSockets.count(socket))
+        return -1;
     if (SDLNet_TCP_Send(socket, data, size) < size) {
         logToConsole("SDLNet_TCP_Send: %s\n", SDLNet_GetError());
+        if (m_bServer && socket != m_TCPSocket)
+            dropBrokenConnection(socket);
         return -1;
     }
+    m_uBytesSent += static_cast<uint64_t>(size);
     return 0;
+}
+
+void CNetwork::dropBrokenConnection(TCPsocket socket)
+{
+    logToConsole("CNetwork: writing to a client failed, ending its connection\n");
+    m_BrokenSockets.insert(socket);
+    const std::lock_guard<std::mutex> lock(m_KickMutex);
+    m_Kicked.push_back(socket);
 }
 
 int CNetwork::sendUDPData(const IPaddress& address, const void* data, int size)
@@ -729,6 +747,7 @@ int CNetwork::sendUDPData(const IPaddress& address, const void* data, int size)
         logToConsole("SDLNet_UDP_Send: %s\n", SDLNet_GetError());
         return -1;
     }
+    m_uBytesSent += static_cast<uint64_t>(size);
     return 0;
 }
 

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,9 @@ public:
     bool isServerLost() const { return m_bServerLost; }
     int clientId() const { return m_iClientId; }
     const std::map<int, CNetClient>& clients() const { return m_Clients; }
+    // Bytes of frames and datagrams written and read, framing included.
+    uint64_t bytesSent() const { return m_uBytesSent; }
+    uint64_t bytesReceived() const { return m_uBytesReceived; }
 
     void setUser(INetworkUser* user) { m_pUser = user; }
     INetworkUser* user() const { return m_pUser; }
@@ -118,6 +123,8 @@ private:
     void endConnection(CConnection& connection);
     int freeClientId(const std::vector<CConnection>& connections);
     void loseServer(const char* why);
+    void endKickedConnections();
+    void dropBrokenConnection(TCPsocket socket);
     void startThreads(bool server);
 
     enum {
@@ -133,6 +140,9 @@ private:
         // Connections still owing their tag; more are closed at once.
         NTWRK_MAX_PENDING = 16,
         NTWRK_TCP_READ_CHUNK = 64 << 10,
+        // A write to a client that has not moved for this long ends that
+        // client: one peer that stops reading must not hold the server.
+        NTWRK_SEND_TIMEOUT_MS = 2000,
     };
 
     // Appends under the queue mutex; false when the lock failed or, if
@@ -184,6 +194,8 @@ private:
     std::deque<CQueuedMessage> m_Queue;
     std::atomic<size_t> m_uQueueBytes{0};
     std::atomic<size_t> m_uQueueCount{0};
+    std::atomic<uint64_t> m_uBytesSent{0};
+    std::atomic<uint64_t> m_uBytesReceived{0};
     // Position and depth of the processMessages() pass on the main thread,
     // so a handler that pumps the network again continues the same pass.
     size_t m_uQueuePos = 0;
@@ -195,6 +207,11 @@ private:
     std::vector<unsigned char> m_TCPReceiveBuffer;
     // Server connections, owned by the server TCP thread while it runs.
     std::vector<CConnection> m_Connections;
+    // Client connections a write failed on: the main thread writes no more
+    // to them and asks the TCP thread (under the kick mutex) to end them.
+    std::set<TCPsocket> m_BrokenSockets;
+    std::mutex m_KickMutex;
+    std::vector<TCPsocket> m_Kicked;
     std::string m_sLogFile = "net.log";
 };
 

@@ -24,6 +24,7 @@
 
 #include "net/net_address.h"
 #include "net/net_wire.h"
+#include "platform/tcp_send_limit.h"
 #include "platform/ticks_raw.h"
 
 int CNetwork::serverTcpThread(void* self)
@@ -69,6 +70,7 @@ void CNetwork::runServerTcp()
             SDL_Delay(10);
             continue;
         }
+        endKickedConnections();
         int served = 0;
         bool heldBack = false;
         if (ready > 0) {
@@ -134,6 +136,8 @@ void CNetwork::acceptConnection(std::vector<CConnection>& connections)
         logToConsole("CNetwork_TCP_thread: Connection from %d.%d.%d.%d port %hu\n", addressByte(*peer, 0),
                      addressByte(*peer, 1), addressByte(*peer, 2), addressByte(*peer, 3),
                      readPort(*peer));
+        if (!limitTcpSendTime(peer->host, peer->port, m_ServerAddress.port, NTWRK_SEND_TIMEOUT_MS))
+            logToFile("CNetwork_TCP_thread: no send time limit on this connection\n");
     } else {
         logToConsole("WARNING: SDLNet_TCP_GetPeerAddress: %s\n", SDLNet_GetError());
     }
@@ -177,6 +181,7 @@ bool CNetwork::serveConnection(CConnection& connection)
         }
         return false;
     }
+    m_uBytesReceived += static_cast<uint64_t>(received);
     std::vector<std::vector<unsigned char>> frames;
     const bool sound = connection.reader.feed(m_TCPReceiveBuffer.data(), static_cast<size_t>(received), frames);
     for (const std::vector<unsigned char>& frame : frames) {
@@ -230,6 +235,25 @@ bool CNetwork::serveConnection(CConnection& connection)
         return false;
     }
     return true;
+}
+
+// The connections the main thread could not write to end like closed ones.
+void CNetwork::endKickedConnections()
+{
+    std::vector<TCPsocket> kicked;
+    {
+        const std::lock_guard<std::mutex> lock(m_KickMutex);
+        kicked.swap(m_Kicked);
+    }
+    for (TCPsocket socket : kicked) {
+        for (size_t i = 0; i < m_Connections.size(); ++i) {
+            if (m_Connections[i].socket != socket)
+                continue;
+            endConnection(m_Connections[i]);
+            m_Connections.erase(m_Connections.begin() + static_cast<long>(i));
+            break;
+        }
+    }
 }
 
 // A welcomed connection goes to the main thread, which tells everybody and
@@ -297,6 +321,7 @@ void CNetwork::runClientTcp()
             loseServer("");
             return;
         }
+        m_uBytesReceived += static_cast<uint64_t>(received);
         std::vector<std::vector<unsigned char>> frames;
         const bool sound = reader.feed(m_TCPReceiveBuffer.data(), static_cast<size_t>(received), frames);
         for (const std::vector<unsigned char>& frame : frames) {
@@ -348,6 +373,7 @@ void CNetwork::runUdp()
                 break;
             }
             const int length = m_pReceivePacket->len;
+            m_uBytesReceived += static_cast<uint64_t>(length);
             CQueuedMessage item;
             if (length > NTWRK_UDP_LIMIT ||
                 !decodeMessage(m_pReceivePacket->data, static_cast<size_t>(length), item.message)) {

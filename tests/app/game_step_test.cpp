@@ -132,6 +132,10 @@ TEST_F(GameStepTest, ControlRightStrafesAndStillBrakes)
 TEST_F(GameStepTest, PitchKeysTiltTheCameraOnlyInPlayback)
 {
     start("level0");
+    // Nothing may end the attempt before the recording below is long enough.
+    for (CMonster* monster : game().m_Monsters)
+        delete monster;
+    game().m_Monsters.clear();
     const double pitch = game().m_dCameraPitch;
     fixture->keyDown(SDLK_UP);
     fixture->frame(30);

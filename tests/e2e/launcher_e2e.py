@@ -188,7 +188,8 @@ class Launcher:
         return self.app
 
     def output(self):
-        self.out.flush()
+        if not self.out.closed:
+            self.out.flush()
         with open(self.out_path, "rb") as f:
             return f.read().decode("utf-8", "replace")
 
@@ -283,12 +284,18 @@ class Launcher:
         for i in range(acc.childCount):
             self._labels(acc.getChildAtIndex(i), out)
 
+    # Lines of the launcher's output that are faults whatever the test did.
+    FAULTS = ("-CRITICAL", "Gtk-WARNING", "AddressSanitizer", "runtime error:")
+
     def close(self):
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait(10)
         self.out.close()
         self.display.close()
+        faults = [line for line in self.output().splitlines() if any(f in line for f in self.FAULTS)]
+        if faults:
+            raise AssertionError("the launcher reported faults:\n" + "\n".join(faults))
 
     def __enter__(self):
         return self

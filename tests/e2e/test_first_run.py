@@ -90,10 +90,6 @@ class FreshClone(unittest.TestCase):
             time.sleep(14.5)  # the intro lasts 12 s from start-up
             game.key(window, "space")  # title -> countdown
             self.assertTrue(game.wait_for_output("Recorder: start recording !\n", 20), game.stderr())
-            # The empty arena is won the moment the countdown ends; level0's
-            # balls keep the attempt running.
-            time.sleep(2)
-            self.assertNotIn("Recorder: stop", game.stderr(), "the attempt ended at once: no balls?")
             # The HUD's ball count, "%d Balls" at the bottom left, is there.
             game.key(window, "F12")
             shot = os.path.join(game.workdir, "scrshot000.tga")
@@ -102,6 +98,12 @@ class FreshClone(unittest.TestCase):
                 time.sleep(0.2)
             time.sleep(0.5)
             self.assertGreater(white_pixels(shot, 0.01, 0.9, 0.4, 1.0), 500, "no ball count on the screen")
+            # The empty arena is won the moment the countdown ends; level0's
+            # balls keep the attempt going until the player wins it or the
+            # monster, which comes for a hero that stays put, ends it.
+            time.sleep(2)
+            if "Recorder: stop" in game.stderr():
+                self.assertIn("Dead flash !!", game.stderr(), "the attempt was won at once: no balls?")
             game.key(window, "Escape")
             self.assertEqual(game.wait_exit(30), 0, game.stderr())
             self.assertNotIn(NO_DEVICE_CLOSED, game.stderr())

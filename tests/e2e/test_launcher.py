@@ -3,6 +3,7 @@ labels in the accessibility tree and pressed; the games it starts are the
 real vorbix, read back from their command lines."""
 
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -14,6 +15,14 @@ launcher_e2e.session_main("test_launcher")
 from launcher_e2e import Launcher, end_games, games_in, make_workdir, wait_until  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from testnet import TestNet  # noqa: E402
+
+
+def read_text(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("latin-1")
+    except OSError:
+        return ""
 
 
 def wait_for_game(workdir, timeout=30):
@@ -132,7 +141,7 @@ class Discovery(LauncherCase):
     """Launchers on test hosts of their own network: hosting, searching by
     broadcast and by address, joining."""
 
-    def workdir_for(self, name):
+    def workdir_for(self):
         d = make_workdir()
         self.addCleanup(shutil.rmtree, d, True)
         self.addCleanup(end_games, d)
@@ -154,13 +163,16 @@ class Discovery(LauncherCase):
     def test_search_host_and_join(self):
         with TestNet(2) as net:
             server_host, client_host = net.hosts
-            server_dir, client_dir = self.workdir_for("server"), self.workdir_for("client")
+            server_dir, client_dir = self.workdir_for(), self.workdir_for()
             server = self.launcher_on(server_host, server_dir)
             client = self.launcher_on(client_host, client_dir)
 
             # Nothing hosted yet.
             self.assertEqual(self.search(client), ["No hosts found."])
             self.assertFalse(client.enabled("Detected hosts:", "table"))
+            client.press("Join !")
+            self.assertEqual(client.message_box("No host selected")[-1:], ["Please select a host first."])
+            self.assertEqual(games_in(client_dir), [])
 
             server.set_text("Server name", "Arena of " + "x" * 50)
             server.press("Host...")
@@ -187,6 +199,10 @@ class Discovery(LauncherCase):
             client.press("Join !")
             pid, argv = wait_for_game(client_dir)
             self.assertEqual(argv, ["vorbix", "-client", server_host.addr, "6334", "-tcp", "-size", "1024", "768"])
+            # The game that joined is a client of the game the hosting launcher started.
+            joined = re.compile(r"\(Server\) Adding client id=\d+ ip=%s port=6334\n" % re.escape(client_host.addr))
+            wait_until(lambda: joined.search(read_text(os.path.join(server_dir, "net.log"))), 60,
+                       what="the server to take the client")
 
             # The server's game ends: the advertisement is withdrawn.
             end_games(server_dir)
@@ -208,9 +224,9 @@ class Discovery(LauncherCase):
             self.addCleanup(shutil.rmtree, alone, True)
             program = os.path.join(alone, "launcher")
             shutil.copy(launcher_e2e.LAUNCHER, program)
-            server_dir = self.workdir_for("server")
+            server_dir = self.workdir_for()
             server = self.launcher_on(net.hosts[0], server_dir, program=program)
-            client = self.launcher_on(net.hosts[1], self.workdir_for("client"))
+            client = self.launcher_on(net.hosts[1], self.workdir_for())
             server.press("Host...")
             # While the box is up the session was hosted...
             wait_until(lambda: server.boxes() == ["Error"], 20, what="the launch error")

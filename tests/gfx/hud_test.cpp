@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -553,6 +554,18 @@ TEST_F(HudGame, NoTextFallsOnAnother)
     m_pGame->drawHud();
     m_pGame->drawStats();
     EXPECT_EQ(area(0, 0, 1, 1), statsAlone) << "HUD text over the statistics of a replay";
+
+    // The name box over the arena: nothing of the HUD shows through it.
+    m_pGame->m_iState = GAME_STATE_TEXT_INPUT;
+    std::snprintf(m_pGame->m_szPrompt, sizeof(m_pGame->m_szPrompt), "Enter you name:");
+    std::snprintf(m_pGame->m_szText, sizeof(m_pGame->m_szText), "Player");
+    clear();
+    m_pGame->drawNameBox();
+    const std::vector<unsigned char> boxAlone = area(0.05, 0.3, 0.95, 0.7);
+    clear();
+    m_pGame->drawHud();
+    m_pGame->drawNameBox();
+    EXPECT_EQ(area(0.05, 0.3, 0.95, 0.7), boxAlone) << "HUD text under the name box";
 
     // A win with the rush still on: "Well done !" stands alone in the middle.
     m_pGame->m_pRecorder->m_iMode = RECORDER_IDLE;

@@ -65,6 +65,15 @@ void box(std::vector<CBlock>& walls, double x0, double y0, double x1, double y1)
     walls.emplace_back(at(x0, y1), at(x0, y0));
 }
 
+// The ball in a pen on the right whose left side is a gate bound to
+// `trigger`.
+void penBall(CLevel& level, int trigger)
+{
+    box(level.m_BlocksPos, 0.6, -0.4, 1.4, 0.4);
+    level.m_BlocksPos.erase(level.m_BlocksPos.begin() + static_cast<long>(level.m_BlocksPos.size()) - 1);
+    level.m_Fences.emplace_back(at(0.6, 0.4), at(0.6, -0.4), trigger);
+}
+
 void save(CLevel& level, const std::string& name) { ASSERT_TRUE(level.save(name)); }
 
 struct CCase {
@@ -90,15 +99,22 @@ TEST_F(LevelcheckTest, PlayableVariantsPass)
 {
     const CCase cases[] = {
         {"plain", [](CLevel&) {}, ""},
-        // Penned behind a gate whose switch the hero can reach.
+        // Penned behind a gate whose switch line runs through the pen's wall:
+        // the hero reaches it from outside and from inside.
         {"gate", [](CLevel& l) {
-             box(l.m_BlocksPos, 0.6, -0.4, 1.4, 0.4);
-             l.m_BlocksPos.erase(l.m_BlocksPos.begin() + 3);
-             l.m_Fences.emplace_back(at(0.6, 0.4), at(0.6, -0.4), 5);
+             penBall(l, 5);
              l.m_Triggers[5].type = 1;
-             l.m_Triggers[5].a = at(-1, -1);
-             l.m_Triggers[5].b = at(-0.5, -1);
+             l.m_Triggers[5].a = at(1, -0.8);
+             l.m_Triggers[5].b = at(1, -0.1);
          }, ""},
+        // A pen whose gate opens by itself.
+        {"timer_pen", [](CLevel& l) {
+             penBall(l, 6);
+             l.m_Triggers[6].type = 0;
+             l.m_Triggers[6].onTime = 3000;
+         }, ""},
+        // The hero starts just far enough from the monster.
+        {"monster_at_distance", [](CLevel& l) { l.m_MonstersStart.assign(1, at(0, 1.0)); }, ""},
         // Secret walls hold the ball in; the hero and the monsters pass them.
         {"vault", [](CLevel& l) { box(l.m_BlocksSecretPos, 0.6, -0.4, 1.4, 0.4); }, ""},
         // On an island inside a hole, joined to the floor by a bridge.
@@ -154,6 +170,27 @@ TEST_F(LevelcheckTest, BrokenLevelsFailWithTheirMessage)
         {"huge_arena", [](CLevel& l) { l.m_dSceneSize = 50; }, "error: m_dSceneSize 50: larger than the checker"},
         {"player_in_border", [](CLevel& l) { l.m_PlayerStart = at(0, -2.4); },
          "error: m_PlayerStart (0, -2.4): inside border[1]"},
+        // The switch outside opens the pen, nothing inside does: a hero
+        // shut in by the gate stays there, and no monster ever comes.
+        {"pen_trap", [](CLevel& l) {
+             penBall(l, 5);
+             l.m_Triggers[5].type = 1;
+             l.m_Triggers[5].a = at(-1, -1);
+             l.m_Triggers[5].b = at(-0.5, -1);
+         }, "error: m_Fences[0]: can shut the hero in at (0.83, 0)"},
+        // A toggle inside, but of another pen's gate.
+        {"pen_trap_wrong_toggle", [](CLevel& l) {
+             penBall(l, 5);
+             l.m_Triggers[5].type = 4;
+             l.m_Triggers[5].a = at(-1, -1);
+             l.m_Triggers[5].b = at(-0.5, -1);
+             l.m_Fences.emplace_back(at(-2, 1), at(-1.5, 1), 6);
+             l.m_Triggers[6].type = 4;
+             l.m_Triggers[6].a = at(1, -0.2);
+             l.m_Triggers[6].b = at(1, 0.2);
+         }, "error: m_Fences[0]: can shut the hero in"},
+        {"monster_too_close", [](CLevel& l) { l.m_MonstersStart.assign(1, at(0.5, 0.5)); },
+         "error: m_MonstersStart[0] (0.5, 0.5): only 2.06 from m_PlayerStart (0, -1.5)"},
         // Held in by secret walls inside a pen whose door is too narrow for a
         // monster but not for the hero.
         {"ball_out_of_monster_reach", [](CLevel& l) {
@@ -244,15 +281,12 @@ TEST_F(LevelcheckTest, OneFaultyFileFailsTheRunAndEveryFileIsReported)
 TEST_F(LevelcheckTest, WarningsDoNotFail)
 {
     CLevel level = baseLevel();
-    level.m_MonstersStart.assign(1, at(0, -0.5));
     level.m_Triggers[7].type = 1;
     level.m_Triggers[7].a = at(-1, 1);
     level.m_Triggers[7].b = at(-0.5, 1);
     save(level, "close");
     const CRun r = run("close");
     EXPECT_EQ(0, r.m_iStatus) << r.m_Output;
-    EXPECT_NE(std::string::npos, r.m_Output.find("close: warning: m_MonstersStart[0] (0, -0.5): only 1 from"))
-        << r.m_Output;
     EXPECT_NE(std::string::npos, r.m_Output.find("close: warning: m_Triggers[7]: has a line but no gate uses it"))
         << r.m_Output;
     EXPECT_NE(std::string::npos, r.m_Output.find("close: ok")) << r.m_Output;

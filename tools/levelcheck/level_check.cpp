@@ -11,6 +11,7 @@
 #include "math/exception.h"
 #include "persist/persist_factory.h"
 #include "platform/file_sync.h"
+#include "tools/levelcheck/play_checks.h"
 #include "tools/levelcheck/reach_grid.h"
 
 namespace {
@@ -251,14 +252,8 @@ void CChecker::checkGates(const CReachGrid& heroReach)
 
 void CChecker::checkDistances()
 {
-    const CVertex& hero = m_Level.m_PlayerStart;
     for (size_t i = 0; i < m_Level.m_MonstersStart.size(); ++i) {
         const CVertex& m = m_Level.m_MonstersStart[i];
-        const double d = std::sqrt(distancePointPoint(hero, m).dist2);
-        if (d < MONSTER_SAFE_DISTANCE)
-            warning(format("m_MonstersStart[%zu] ", i) + at(m) +
-                    format(": only %.3g from m_PlayerStart (at least %g leaves the player time)", d,
-                           MONSTER_SAFE_DISTANCE));
         for (size_t k = 0; k < m_Level.m_BallsStart.size(); ++k) {
             const CVertex& b = m_Level.m_BallsStart[k];
             if (distancePointPoint(b, m).dist2 < (BALL_RADIUS + MONSTER_RADIUS) * (BALL_RADIUS + MONSTER_RADIUS))
@@ -294,6 +289,9 @@ std::vector<CFinding> CChecker::run()
             checkStart(format("m_BallsStart[%zu]", i), m_Level.m_BallsStart[i], BALL_RADIUS, BALL_WALLS));
     checkReach();
     checkDistances();
+    checkStartDistances(m_Level, m_Findings);
+    if (m_bPlayerOk)
+        checkTraps(m_Level, m_Findings);
     return m_Findings;
 }
 

@@ -26,8 +26,6 @@ const double REACH_STEP = 0.02;
 // Arenas up to this half-size are checked with a grid of at most 2001 points
 // a side.
 const double MAX_SCENE_SIZE = 20;
-// Monsters starting nearer than this to the hero leave the player no time.
-const double MONSTER_SAFE_DISTANCE = 1.5;
 
 // Checks a level that is already loaded and prepared for play.
 std::vector<CFinding> checkLevel(const CLevel& level);

@@ -85,20 +85,22 @@ int main(int argc, char** argv)
 
     // This list is repeated as the build's OUTPUT list in CMakeLists.txt.
     const std::vector<COutput> outputs = {
-        {"sol.tga", lit(makeFloor, 0.8f)},
+        // The floor stays dark so that the entities on it are the brightest,
+        // most saturated things in view.
+        {"sol.tga", lit(makeFloor, 0.5f)},
         {"sol_alpha.tga", makeFloorAlpha},
         {"pillar_big.tga", lit(makePillarBig, 0.7f)},
         {"pillar.tga", lit(makePillar, 0.7f)},
         {"fence.tga", lit(makeFence, 0.7f)},
         {"mireloft_relief.tga", makeLogo},
         {"mireloft_relief_alpha.tga", makeLogoAlpha},
-        {"hero.tga", lit(makeHero, 0.75f)},
+        {"hero.tga", lit(makeHero, 0.9f)},
         {"hero_alpha.tga", makeHeroAlpha},
-        {"ball.tga", lit(makeBall, 0.75f)},
+        {"ball.tga", lit(makeBall, 0.85f)},
         {"ball_alpha.tga", makeBallAlpha},
         {"monster.tga", lit(makeMonster, 0.8f)},
         {"monster_alpha.tga", makeMonsterAlpha},
-        {"monster_cover.tga", lit(makeMonsterCover, 0.8f)},
+        {"monster_cover.tga", lit(makeMonsterCover, 0.9f)},
         {"monster_cover_alpha.tga", makeMonsterCoverAlpha},
         {"cV.tga", [] { return makeLetterColour('V'); }},
         {"cO.tga", [] { return makeLetterColour('O'); }},

@@ -80,13 +80,15 @@ CSample sampleHero(const CDir& p)
     }
 
     const float shade = fbm3(p.x * 3.0f + 5.0f, p.y * 3.0f, p.z * 3.0f, 3, 51u);
-    CRgb c = mix(CRgb(0.04f, 0.16f, 0.72f), CRgb(0.12f, 0.38f, 1.0f), 0.35f + 0.5f * shade);
+    CRgb c = mix(CRgb(0.02f, 0.25f, 0.95f), CRgb(0.1f, 0.45f, 1.0f), 0.35f + 0.5f * shade);
     c = mix(c, CRgb(0.02f, 0.05f, 0.28f), ring);
-    c = mix(c, CRgb(0.8f, 0.93f, 1.0f), dot);
-    c = mix(c, CRgb(0.95f, 0.97f, 1.0f), stripe * (1.0f - ring));
+    c = mix(c, CRgb(0.55f, 0.85f, 1.0f), dot);
+    c = mix(c, CRgb(0.7f, 0.9f, 1.0f), stripe * (1.0f - ring));
+    // Little gloss: the bump paths add the light's white specular on top of
+    // the colour with a broad lobe, which washed a glossy blue out to cream.
     CSample s;
     s.m_Colour = c;
-    s.m_dGloss = 0.9f - 0.25f * std::max(stripe, dot);
+    s.m_dGloss = 0.22f - 0.1f * std::max(stripe, dot);
     return s;
 }
 
@@ -124,7 +126,7 @@ CSample sampleBall(const CDir& p)
     c = mix(c, CRgb(0.82f, 0.1f, 0.06f), cap);
     CSample s;
     s.m_Colour = c;
-    s.m_dGloss = 0.75f - 0.45f * seam;
+    s.m_dGloss = 0.3f - 0.2f * seam;
     return s;
 }
 
@@ -136,12 +138,12 @@ CSample sampleMonster(const CDir& p)
     const float r2 = 1.0f - std::fabs(2.0f * fbm3(p.x * 5.0f, p.y * 5.0f + 11.0f, p.z * 5.0f, 3, 71u) - 1.0f);
     const float vein = std::max(std::pow(r1, 14.0f), 0.7f * std::pow(r2, 22.0f));
 
-    CRgb c = CRgb(0.16f, 0.02f, 0.03f) * (0.45f + 0.9f * n);
+    CRgb c = CRgb(0.3f, 0.02f, 0.12f) * (0.45f + 0.9f * n);
     const CRgb glow = mix(CRgb(0.85f, 0.08f, 0.02f), CRgb(1.0f, 0.62f, 0.18f), vein * vein);
     c = mix(c, glow, std::min(1.0f, vein * 1.3f));
     CSample s;
     s.m_Colour = c;
-    s.m_dGloss = 0.8f - 0.45f * vein;
+    s.m_dGloss = 0.3f - 0.2f * vein;
     return s;
 }
 
@@ -162,7 +164,9 @@ CSample sampleCover(const CDir& p)
 
     const float profile = std::sqrt(std::max(0.0f, 1.0f - (d / half) * (d / half)));
     const float wear = fbm3(p.x * 8.0f, p.y * 8.0f, p.z * 8.0f, 3, 73u);
-    const CRgb metal = CRgb(0.55f, 0.5f, 0.6f) * (0.85f + 0.3f * wear);
+    // Magenta metal: a monster reads apart from the blue hero and the
+    // orange balls at any distance.
+    const CRgb metal = CRgb(0.85f, 0.12f, 0.7f) * (0.85f + 0.3f * wear);
     CSample s;
     s.m_Colour = metal * (0.3f + 0.7f * profile);
     s.m_dGloss = 1.0f - smoothstep(half - aa, half + aa, d);

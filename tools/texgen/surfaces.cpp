@@ -46,17 +46,21 @@ CFloorSample sampleFloor(int x, int y)
         }
     }
 
-    const CRgb steel = mix(CRgb(0.34f, 0.39f, 0.47f), CRgb(0.41f, 0.41f, 0.44f), tint);
-    float height = 0.45f + 0.55f * bevel;
+    // A dark blue-grey, little varied from plate to plate: a calm ground.
+    const CRgb steel = mix(CRgb(0.25f, 0.29f, 0.36f), CRgb(0.28f, 0.29f, 0.33f), tint);
+    // Gentle bevels: bright plate edges made a busy grid behind the entities.
+    float height = 0.6f + 0.3f * bevel;
     // The brushing stays faint in the relief: the bump shader turns every
     // brightness step into a slope that catches the highlights.
     height *= 0.96f + 0.06f * brush;
     height *= 0.9f + 0.2f * stain;
-    height *= 1.0f - 0.35f * inset;
-    height += 0.35f * rivet;
+    height *= 1.0f - 0.15f * inset;
+    height += 0.2f * rivet;
 
     CFloorSample s;
-    s.m_Colour = mix(steel * height, CRgb(0.05f, 0.05f, 0.07f), groove);
+    // The grout only a little darker than the plates: the bump shader turns
+    // every brightness step into a slope that catches the light.
+    s.m_Colour = mix(steel * height, steel * 0.45f, groove);
     s.m_dGloss = 0.42f + 0.12f * brush + 0.1f * (stain - 0.5f);
     s.m_dGloss *= 1.0f - 0.3f * inset;
     s.m_dGloss = s.m_dGloss * (1.0f - groove) + 0.22f * groove;

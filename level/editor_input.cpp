@@ -1,0 +1,154 @@
+// The editor's keys and mouse buttons: which edit each one calls in each
+// mode, the undo history of Ctrl+Z and the help panel of "h".
+
+#include <cstdio>
+
+#include "app/game.h"
+#include "entities/hero.h"
+#include "level/editor.h"
+#include "platform/ticks.h"
+
+namespace {
+
+const int KEY_LSHIFT = 304;
+const int MOUSE_BUTTON_DOWN_EVENT = 5;
+const int TRIGGER_TIME_STEP = 500;
+const double SCENE_SIZE_STEP = 0.5;
+const double RADIUS_STEP = 0.05;
+
+// The edits that only some modes have; false when the key means nothing in
+// the current mode.
+bool modeKey(CLevelEditor& editor, int mode, int key, bool& changed)
+{
+    if (mode == EDITOR_MODE_TRIGGERS) {
+        switch (key) {
+        case GAME_KEY_SPACE: changed = editor.nextTriggerType(); return true;
+        case '1': changed = editor.changeTriggerTime(&CTrigger::onTime, TRIGGER_TIME_STEP); return true;
+        case '2': changed = editor.changeTriggerTime(&CTrigger::onTime, -TRIGGER_TIME_STEP); return true;
+        case '3': changed = editor.changeTriggerTime(&CTrigger::offTime, TRIGGER_TIME_STEP); return true;
+        case '4': changed = editor.changeTriggerTime(&CTrigger::offTime, -TRIGGER_TIME_STEP); return true;
+        case '5': changed = editor.changeTriggerTime(&CTrigger::delay, TRIGGER_TIME_STEP); return true;
+        case '6': changed = editor.changeTriggerTime(&CTrigger::delay, -TRIGGER_TIME_STEP); return true;
+        default: return false;
+        }
+    }
+    if (mode == EDITOR_MODE_ENTITIES) {
+        switch (key) {
+        case 'x': changed = editor.addRepulsor(); return true;
+        case 'c': changed = editor.changeRepulsorRadius(RADIUS_STEP); return true;
+        case 'v': changed = editor.changeRepulsorRadius(-RADIUS_STEP); return true;
+        default: return false;
+        }
+    }
+    if (mode == EDITOR_MODE_HOLES) {
+        switch (key) {
+        case 'i': changed = editor.reverseHole(); return true;
+        case 'u': changed = editor.moveHoleToEnd(); return true;
+        case 'x': changed = editor.addCircleHole(); return true;
+        case 'c': changed = editor.changeHoleRadius(RADIUS_STEP); return true;
+        case 'v': changed = editor.changeHoleRadius(-RADIUS_STEP); return true;
+        case 'b': changed = editor.bevelLastHole(); return true;
+        default: return false;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void CGame::rememberEditorUndo(const CLevel& before)
+{
+    m_Editor.undo.push_back(before);
+    while (m_Editor.undo.size() > EDITOR_UNDO_DEPTH)
+        m_Editor.undo.pop_front();
+}
+
+void CGame::undoEditorEdit()
+{
+    if (m_Editor.undo.empty())
+        return;
+    m_Level = m_Editor.undo.back();
+    m_Editor.undo.pop_back();
+    m_Editor.segmentPending = 0;
+    placeHeroAtStart();
+}
+
+void CGame::placeHeroAtStart()
+{
+    if (!m_pHero)
+        return;
+    m_pHero->m_Pos = m_Level.m_PlayerStart;
+    m_pHero->m_Pos.z = m_pHero->m_dRadius;
+}
+
+void CGame::showEditorMessage(const std::string& text)
+{
+    std::fprintf(stderr, "Editor: %s\n", text.c_str());
+    m_Editor.message = text;
+    m_Editor.messageTicks = ticks::now();
+}
+
+void CGame::editorKey(int key)
+{
+    if (key == GAME_KEY_TAB) {
+        // A test run of the edited level.
+        restartLevel();
+        m_dFlashLevel = 0.6;
+        m_iStateTicks = ticks::now();
+        m_iState = GAME_STATE_COUNTDOWN;
+        return;
+    }
+    if (key == 'z' && (m_Keys[GAME_KEY_LCTRL] || m_Keys[GAME_KEY_RCTRL])) {
+        undoEditorEdit();
+        return;
+    }
+    if (key == 'h') {
+        m_Editor.helpShown = !m_Editor.helpShown;
+        return;
+    }
+    if (key == 's' || key == 'l') {
+        // The name is typed in the game's text entry; the next editor frame
+        // saves or loads (serveEditorRequests).
+        std::snprintf(m_szPrompt, sizeof(m_szPrompt), "Enter level name:");
+        m_iStateAfterText = GAME_STATE_EDITOR;
+        m_iState = GAME_STATE_TEXT_INPUT;
+        (key == 's' ? m_Editor.saveRequested : m_Editor.loadRequested) = true;
+        return;
+    }
+
+    CLevelEditor editor(m_Level, m_Editor);
+    const CLevel before = m_Level;
+    bool changed = false;
+    switch (key) {
+    case GAME_KEY_BACKSPACE: changed = editor.backspace(); break;
+    case GAME_KEY_UP: changed = editor.changeSceneSize(SCENE_SIZE_STEP); break;
+    case GAME_KEY_DOWN: changed = editor.changeSceneSize(-SCENE_SIZE_STEP); break;
+    case KEY_LSHIFT: editor.nextMode(); break;
+    case 'a': changed = editor.toggleAutoBorders(); break;
+    case 'n': editor.nextTrigger(); break;
+    case 'r':
+        resetLevel();
+        m_LevelName = "editor";
+        changed = true;
+        break;
+    default: modeKey(editor, m_Editor.mode, key, changed); break;
+    }
+    if (changed)
+        rememberEditorUndo(before);
+}
+
+void CGame::editorMouseMotion(int x, int y) { CLevelEditor(m_Level, m_Editor).moveCursor(x, y, m_iScreenHeight); }
+
+void CGame::editorMouse(int button, int eventType, int x, int y)
+{
+    if (eventType != MOUSE_BUTTON_DOWN_EVENT)
+        return;
+    // The press itself says where the cursor is, whatever motion came before.
+    editorMouseMotion(x, y);
+    const CLevel before = m_Level;
+    if (!CLevelEditor(m_Level, m_Editor).press(button))
+        return;
+    rememberEditorUndo(before);
+    if (m_Editor.mode == EDITOR_MODE_ENTITIES && button == EDITOR_BUTTON_RIGHT)
+        placeHeroAtStart();
+}

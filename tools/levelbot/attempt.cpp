@@ -1,0 +1,64 @@
+#include "tools/levelbot/attempt.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/game.h"
+#include "entities/hero.h"
+#include "platform/ticks.h"
+#include "tools/levelbot/arena_view.h"
+#include "tools/levelbot/bot_game.h"
+#include "tools/levelbot/steering.h"
+
+CAttemptResult playAttempt(CBotGame& bot, const std::string& level, unsigned int seed,
+                           const CAttemptOptions& options)
+{
+    CGame& game = bot.game();
+    std::srand(seed);
+    bot.startLevel(level);
+    const int ballsAtStart = game.ballsLeft();
+    CAttemptResult result;
+
+    // The countdown: no key held, as a player waits for GO.
+    const int countdownLimit = 20000;
+    for (int t = 0; game.m_iState == GAME_STATE_COUNTDOWN && t < countdownLimit; t += options.m_iFrameMs)
+        bot.frame(options.m_iFrameMs, options.m_bFullDraw);
+    result.m_iBallsBeforeGo = ballsAtStart - game.ballsLeft();
+
+    CSteering steering(game.m_Level, seed * 2654435761u + 1);
+    const int go = ticks::now();
+    bool shot = false;
+    bot.setKey(GAME_KEY_LCTRL, true);
+    while (game.m_iState == GAME_STATE_PLAYING && game.m_pHero) {
+        const int elapsed = ticks::now() - go;
+        if (game.m_pHero->m_bFinished || game.m_pHero->m_bDead) {
+            result.m_End = game.m_pHero->m_bFinished ? ATTEMPT_WON : ATTEMPT_DIED;
+            break;
+        }
+        if (elapsed > options.m_iLimitMs) {
+            result.m_End = ATTEMPT_STUCK;
+            break;
+        }
+        const CArenaView view = lookAt(game);
+        const CKeyChoice keys = steering.decide(view, game.m_Level);
+        if (options.m_bTrace && (elapsed / options.m_iFrameMs) % 10 == 0) {
+            std::fprintf(stderr, "%6.2f %-6s hero (%5.2f %5.2f) v %.3f balls %zu", elapsed / 1000.0, steering.mode(),
+                         view.m_Hero.x, view.m_Hero.y, view.m_HeroSpeed.length(), view.m_Balls.size());
+            for (const CVertex& m : view.m_Monsters)
+                std::fprintf(stderr, " m (%5.2f %5.2f)", m.x, m.y);
+            std::fprintf(stderr, "\n");
+        }
+        bot.setKey(GAME_KEY_UP, keys.m_bUp);
+        bot.setKey(GAME_KEY_DOWN, keys.m_bDown);
+        bot.setKey(GAME_KEY_LEFT, keys.m_bLeft);
+        bot.setKey(GAME_KEY_RIGHT, keys.m_bRight);
+        if (!shot && options.m_iShotAtMs >= 0 && elapsed >= options.m_iShotAtMs) {
+            game.onKeyDown(GAME_KEY_F12, 0);
+            shot = true;
+        }
+        bot.frame(options.m_iFrameMs, options.m_bFullDraw);
+    }
+    result.m_iPlayMs = ticks::now() - go;
+    result.m_iBallsLeft = game.ballsLeft();
+    return result;
+}

@@ -1,0 +1,58 @@
+#ifndef VORBIX_TOOLS_LEVELBOT_STEERING_H
+#define VORBIX_TOOLS_LEVELBOT_STEERING_H
+
+// The bot's steering policy. Every frame it picks the key combination whose
+// push brings the hero's velocity closest to the one it wants:
+//   - away from any monster that comes too close, along free floor;
+//   - else to the far side of the cheapest ball to reach (seen from the
+//     monster nearest that ball), then slowly into the ball, so that the ball
+//     rolls towards the monster and the monster, coming for the hero, runs
+//     into it;
+//   - else to the line of a switch or toggle that opens a closed gate;
+//   - else towards the nearest ball as if every gate were open, which waits
+//     at a gate on a timer.
+// Routes avoid monsters and the lines of toggles and inverted switches that
+// would shut a gate again. The camera never turns: Control is held, and Up,
+// Down and Control+Left/Right push along the view's four axes.
+
+#include <random>
+
+#include "level/level.h"
+#include "tools/levelbot/arena_view.h"
+#include "tools/levelbot/nav_grid.h"
+
+// The keys held for one frame.
+struct CKeyChoice {
+    bool m_bUp = false, m_bDown = false, m_bLeft = false, m_bRight = false;
+};
+
+class CSteering {
+public:
+    CSteering(const CLevel& level, unsigned int seed);
+
+    CKeyChoice decide(const CArenaView& view, const CLevel& level);
+    // What the last decision was about (for traces).
+    const char* mode() const { return m_szMode; }
+
+private:
+    CVertex wantedVelocity(const CArenaView& view, const CLevel& level);
+    bool herd(const CArenaView& view, CVertex& velocity);
+    bool useSwitch(const CArenaView& view, const CLevel& level, CVertex& velocity);
+    bool headThroughGates(const CArenaView& view, CVertex& velocity);
+    CVertex towards(const CVertex& from, const CVertex& to, double speed) const;
+    double safety(const CArenaView& view, const CVertex& force, bool brake) const;
+    CKeyChoice keysFor(const CArenaView& view, const CVertex& wanted);
+    std::vector<CNavGrid::CDearSpot> dearSpots(const CArenaView& view, const CLevel& level) const;
+
+    CNavGrid m_Grid;
+    CNavGrid m_OpenGrid;
+    std::mt19937 m_Random;
+    int m_iFrame = 0;
+    const char* m_szMode = "";
+    // Stuck detection: the hero's position a while ago, and a nudge.
+    CVertex m_LastCheck;
+    int m_iNudgeFrames = 0;
+    CVertex m_Nudge;
+};
+
+#endif
