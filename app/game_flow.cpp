@@ -98,6 +98,15 @@ void CGame::loadProgress()
         if (isRegularFile(SAVE_FILE))
             damaged.push_back(std::string("the whole file: ") + e.getMessage());
     }
+    // The game's save holds no objects of their own: any that a file made
+    // are not kept.
+    std::vector<IPersistObject*> objects = factory->m_Instances;
+    for (IPersistObject* object : objects) {
+        factory->unregisterObject(object);
+        delete object;
+    }
+    if (!objects.empty())
+        damaged.push_back(std::to_string(objects.size()) + " object(s) that no save of the game holds");
     // An edited save may name a path outside the levels folder.
     for (size_t i = 0; i < m_LevelFiles.size();) {
         if (isValidLevelName(m_LevelFiles[i])) {

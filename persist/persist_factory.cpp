@@ -237,6 +237,13 @@ void CPersistFactory::checkSingleInstance(xmlNode* root, const char* onlyType, c
     if (holdsElement(instance->children, "ptr") || holdsElement(instance->children, "ptrsequence")) {
         refuse("a pointer", "");
     }
+    // Sections and objects nested inside the instance would be read as
+    // more objects (the walk enters them wherever they are).
+    for (const char* nested : {"persist_instances", "persist_objects", "persist_datas", "instance", "data"}) {
+        if (holdsElement(instance->children, nested)) {
+            refuse("a nested ", nested);
+        }
+    }
 }
 
 IPersistObject* CPersistFactory::loadInstance(const char* file, const char* onlyType)

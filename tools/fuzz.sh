@@ -10,9 +10,8 @@ jobs="${VORBIX_FUZZ_JOBS:-4}"
 # Absolute paths: the targets work in a scratch folder of their own.
 build="$PWD/build-fuzz"
 corpus="$PWD/tests/fuzz/corpus"
-cc=$(command -v clang-14 || command -v clang)
 cxx=$(command -v clang++-14 || command -v clang++)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
   -DVORBIX_FUZZ=ON -DVORBIX_TESTS=OFF >/dev/null
 targets=$(sed -n 's/^set(VORBIX_FUZZ_TARGETS \(.*\))$/\1/p' tests/fuzz/CMakeLists.txt)
 cmake --build "$build" -j"$jobs" --target $(for t in $targets; do echo "fuzz_$t"; done) >/dev/null

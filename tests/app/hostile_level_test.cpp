@@ -93,6 +93,10 @@ TEST_F(HostileLevelTest, RefusedFilesChangeNothingAndLeaveNothingBehind)
         {"two sections", std::string(HEAD) + "<persist_instances>\n" + good + "</persist_instances>\n" +
                              "<persist_instances>\n" + good + "</persist_instances>\n</persist>\n",
          "found a second persist_instances section"},
+        {"a level nested in the level",
+         std::string(HEAD) + "<persist_instances>\n  <instance type=\"CLevel\" id=\"0\">\n" +
+             "<persist_instances>\n" + good + "</persist_instances>\n  </instance>\n</persist_instances>\n</persist>\n",
+         "found a nested persist_instances"},
         {"an object section", std::string(HEAD) + "<persist_objects>\n" + good + "</persist_objects>\n</persist>\n",
          "found the element persist_objects"},
         {"a pointer to the game object",

@@ -309,4 +309,22 @@ TEST_F(SaveFileTest, AFaultInTheMiddleLoadsNothingAndKeepsTheFile)
     EXPECT_TRUE(game->saveProgress()) << "a failed load never locks the save";
 }
 
+// A save file of the game never holds objects; any that an edited file
+// makes are dropped and reported, never left registered.
+TEST_F(SaveFileTest, ObjectsInASaveFileAreNotKept)
+{
+    std::string text = saveWith("", "", "    <member name=\"m_PlayerName\">bob</member>\n");
+    const std::string empty = "<persist_objects>\n</persist_objects>\n";
+    text.replace(text.find(empty), empty.size(),
+                 "<persist_objects>\n  <instance type=\"CLevel\" id=\"0\">\n  </instance>\n</persist_objects>\n");
+    dir.write("vorbix.save", text);
+    testing::internal::CaptureStderr();
+    game->loadProgress();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("damaged record skipped: 1 object(s) that no save of the game holds"), std::string::npos)
+        << err << text;
+    EXPECT_TRUE(CPersistFactory::get()->m_Instances.empty());
+    EXPECT_EQ(game->m_PlayerName, "bob");
+}
+
 }  // namespace

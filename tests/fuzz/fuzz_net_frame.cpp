@@ -10,6 +10,12 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/net_checks.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    createNetFuzzGame();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)

@@ -68,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::writeFile("vorbix.save", data, size);
     g_pFuzzGame->loadProgress();
     fuzz::check(!CPersistFactory::get()->m_bLoading, "a load left the factory locked");
+    fuzz::check(CPersistFactory::get()->m_Instances.empty(), "a load left objects registered");
     // The first save normalises the text (escaping, '?' for control bytes);
     // from then on a round trip must give the same values and bytes.
     fuzz::check(g_pFuzzGame->saveProgress(), "the loaded progress could not be saved");

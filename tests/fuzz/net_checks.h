@@ -2,12 +2,29 @@
 #define VORBIX_TESTS_FUZZ_NET_CHECKS_H
 
 // The decoding of one received message and of the transport's payloads,
-// with the round trip each has.
+// with the round trip each has, and the delivery to the game.
 
 #include <vector>
 
+#include "app/game.h"
+#include "level/level.h"
 #include "net/net_wire.h"
 #include "tests/fuzz/fuzz_support.h"
+
+// The game that receives the messages: the layer's and the game's handlers
+// run on every message that decodes.
+inline CGame*& netFuzzGame()
+{
+    static CGame* game = nullptr;
+    return game;
+}
+
+inline void createNetFuzzGame()
+{
+    fuzz::enterScratchFolder();
+    disableTriggerSound();
+    netFuzzGame() = new CGame();
+}
 
 inline void checkMessage(const unsigned char* data, size_t size)
 {
@@ -17,6 +34,8 @@ inline void checkMessage(const unsigned char* data, size_t size)
     std::vector<unsigned char> bytes;
     encodeMessage(message, bytes);
     fuzz::check(bytes == std::vector<unsigned char>(data, data + size), "a message changed on a round trip");
+    netFuzzGame()->onMessage(message);
+    netFuzzGame()->onServerMessage(message);
     stampSender(message, 7);
 
     const unsigned char* payload = data + NTWRK_HEADER_SIZE;

@@ -81,6 +81,15 @@ TEST(PersistHostileLoad, OneTypeLoadTakesOneObjectOfThatType)
                   "    <ptr name=\"m_pNext\" id=\"0\" mem=\"data\"></ptr>\n  </instance>\n</persist_instances>\n"),
          "a pointer"},
         {"a stray element", document("<member name=\"m_iCount\">3</member>\n" + instances), "the element member"},
+        {"a section nested in the instance",
+         document("<persist_instances>\n  <instance type=\"CTestNode\" id=\"0\">\n" + instances +
+                  "  </instance>\n</persist_instances>\n"),
+         "a nested persist_instances"},
+        {"data nested in the instance",
+         document("<persist_instances>\n  <instance type=\"CTestNode\" id=\"0\">\n"
+                  "<data type=\"CTestNode\" id=\"0\"><member name=\"m_iCount\">666</member></data>\n"
+                  "  </instance>\n</persist_instances>\n"),
+         "a nested data"},
     };
     const int alive = CAliveCount::s_iAlive;
     for (const Case& c : cases) {
