@@ -40,7 +40,9 @@ private:
     bool useSwitch(const CArenaView& view, const CLevel& level, CVertex& velocity);
     bool headThroughGates(const CArenaView& view, CVertex& velocity);
     CVertex towards(const CVertex& from, const CVertex& to, double speed) const;
-    double safety(const CArenaView& view, const CVertex& force, bool brake) const;
+    // The nearest a monster comes with these keys; `final`: how near the
+    // nearest is at the end of the look-ahead.
+    double safety(const CArenaView& view, const CVertex& force, bool brake, double& final) const;
     CKeyChoice keysFor(const CArenaView& view, const CVertex& wanted);
     std::vector<CNavGrid::CDearSpot> dearSpots(const CArenaView& view, const CLevel& level) const;
 
