@@ -47,6 +47,8 @@ CAttemptResult playAttempt(CBotGame& bot, const std::string& level, unsigned int
                          view.m_Hero.x, view.m_Hero.y, view.m_HeroSpeed.length(), view.m_Balls.size());
             for (const CVertex& m : view.m_Monsters)
                 std::fprintf(stderr, " m (%5.2f %5.2f)", m.x, m.y);
+            for (const CVertex& b : view.m_Balls)
+                std::fprintf(stderr, " b (%5.2f %5.2f)", b.x, b.y);
             std::fprintf(stderr, "\n");
         }
         bot.setKey(GAME_KEY_UP, keys.m_bUp);

@@ -11,10 +11,7 @@ const double PI = 3.14159265358979;
 // that it can still turn away.
 const double CRUISE = 0.075;
 const double HERD_SPEED = 0.03;
-// The bot runs when a monster would pass closer than PASS_DISTANCE within
-// LOOKAHEAD_FRAMES, or is nearer than NEAR_DISTANCE (contact is at 0.35).
-const double PASS_DISTANCE = 0.6;
-const double NEAR_DISTANCE = 0.75;
+// How far ahead the bot looks, and how long it counts its keys as held.
 const int LOOKAHEAD_FRAMES = 120;
 const int HOLD_FRAMES = 10;
 // The game's pull of a monster towards its hero, per frame and unit of distance.
