@@ -79,7 +79,7 @@ void buildLevel2(CLevelBuilder& b)
 
 // Timers and toggles: the top pen opens by itself for 4 s every 9 s; the
 // bottom pen's front gate is a toggle (its line lies before the hero), its
-// back gate a slow timer, so it never keeps anyone in.
+// back gate a timer (3 s open every 9 s), so it never keeps anyone in.
 void buildLevel3(CLevelBuilder& b)
 {
     // Top pen on a timer.
@@ -94,7 +94,7 @@ void buildLevel3(CLevelBuilder& b)
     b.lineTrigger(1, TOGGLE_STARTS_OFF, {-1.6, -2.6}, {-1.6, -1.4}, 0);
     b.wall({-2.6, -2.4}, {-2.6, -2.7});
     b.fence({-2.6, -2.7}, {-2.6, -3.5}, 2);
-    b.timer(2, 6000, 3000, 9000);
+    b.timer(2, 3000, 3000, 6000);
 
     b.player({0.8, -2.6});
     b.monster({1.2, 0.3});
@@ -106,7 +106,7 @@ void buildLevel3(CLevelBuilder& b)
 
 // Secret walls and repulsors: two balls bounce inside a vault whose walls
 // only balls feel; the hero and the monsters roll through them. Repulsors in
-// the corners chase the balls out. Two monsters, nine balls.
+// the corners chase the balls out. Three monsters, nine balls.
 void buildLevel4(CLevelBuilder& b)
 {
     const double v = 0.9;
@@ -129,6 +129,8 @@ void buildLevel4(CLevelBuilder& b)
     b.player({0, -2.6});
     b.monster({-2.0, 0.6});
     b.monster({2.0, 0.6});
+    // The third waits at the top until the hero comes within its range.
+    b.monster({0, 2.2});
     b.ball({-0.4, 0.3});
     b.ball({0.4, -0.3});
     b.ball({0, 3.0});
