@@ -8,6 +8,7 @@
 #include "platform/ticks.h"
 #include "tools/levelbot/arena_view.h"
 #include "tools/levelbot/bot_game.h"
+#include "tools/levelbot/screen_marks.h"
 #include "tools/levelbot/steering.h"
 
 CAttemptResult playAttempt(CBotGame& bot, const std::string& level, unsigned int seed,
@@ -46,16 +47,35 @@ CAttemptResult playAttempt(CBotGame& bot, const std::string& level, unsigned int
                          view.m_Hero.x, view.m_Hero.y, view.m_HeroSpeed.length(), view.m_Balls.size());
             for (const CVertex& m : view.m_Monsters)
                 std::fprintf(stderr, " m (%5.2f %5.2f)", m.x, m.y);
+            for (const CVertex& b : view.m_Balls)
+                std::fprintf(stderr, " b (%5.2f %5.2f)", b.x, b.y);
             std::fprintf(stderr, "\n");
         }
         bot.setKey(GAME_KEY_UP, keys.m_bUp);
         bot.setKey(GAME_KEY_DOWN, keys.m_bDown);
         bot.setKey(GAME_KEY_LEFT, keys.m_bLeft);
         bot.setKey(GAME_KEY_RIGHT, keys.m_bRight);
-        if (!shot && options.m_iShotAtMs >= 0 && elapsed >= options.m_iShotAtMs) {
+        const bool shootNow = !shot && options.m_iShotAtMs >= 0 && elapsed >= options.m_iShotAtMs;
+        if (shootNow)
             game.onKeyDown(GAME_KEY_F12, 0);
+        bot.frame(options.m_iFrameMs, options.m_bFullDraw);
+        if (shootNow) {
+            // Beside the screenshot, where the entities are in it.
+            writeScreenMarks(game, "scrshot_marks.txt");
             shot = true;
         }
+    }
+    if (options.m_bStatsShot) {
+        // Space on the finished attempt opens the statistics; the shot is
+        // taken once they are drawn.
+        for (int key : {GAME_KEY_UP, GAME_KEY_DOWN, GAME_KEY_LEFT, GAME_KEY_RIGHT, GAME_KEY_LCTRL})
+            bot.setKey(key, false);
+        for (int k = 0; k < 40; ++k)
+            bot.frame(options.m_iFrameMs, options.m_bFullDraw);
+        game.onKeyDown(GAME_KEY_SPACE, 0);
+        game.onKeyUp(GAME_KEY_SPACE);
+        bot.frame(options.m_iFrameMs, options.m_bFullDraw);
+        game.onKeyDown(GAME_KEY_F12, 0);
         bot.frame(options.m_iFrameMs, options.m_bFullDraw);
     }
     result.m_iPlayMs = ticks::now() - go;

@@ -19,12 +19,14 @@ struct CAttemptResult {
 
 struct CAttemptOptions {
     int m_iFrameMs = 30;
-    int m_iLimitMs = 180000;
+    int m_iLimitMs = 300000;
     bool m_bFullDraw = false;
     // Prints what the bot sees and does every tenth frame on standard error.
     bool m_bTrace = false;
     // Screenshots (F12) this many milliseconds after GO; negative: none.
     int m_iShotAtMs = -1;
+    // After the attempt, Space for the statistics screen and a screenshot of it.
+    bool m_bStatsShot = false;
 };
 
 // `seed` seeds the balls' wandering (the game draws it from std::rand) and

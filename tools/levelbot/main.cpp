@@ -1,4 +1,4 @@
-// levelbot [-attempts N] [-seed S] [-limit SECONDS] [-draw] [-shot MS] [-trace] LEVEL...
+// levelbot [-attempts N] [-seed S] [-limit SECONDS] [-draw] [-shot MS] [-stats] [-trace] LEVEL...
 // — plays each level N times from ./levels/ (run it in the game directory)
 // and prints, per level, the win rate, the median time to win, the share of
 // attempts lost in the first 5 s after GO, the attempts that neither won nor
@@ -25,7 +25,7 @@ const int EARLY_DEATH_MS = 5000;
 
 int usage()
 {
-    std::fprintf(stderr, "usage: levelbot [-attempts N] [-seed S] [-limit SECONDS] [-draw] [-shot MS] [-trace] LEVEL...\n");
+    std::fprintf(stderr, "usage: levelbot [-attempts N] [-seed S] [-limit SECONDS] [-draw] [-shot MS] [-stats] [-trace] LEVEL...\n");
     return 2;
 }
 
@@ -43,8 +43,8 @@ bool readInt(const char* text, int low, int high, int& value)
 
 int main(int argc, char** argv)
 {
-    int attempts = 20, seed = 1, limit = 180, shotAt = -1;
-    bool draw = false, trace = false;
+    int attempts = 20, seed = 1, limit = 300, shotAt = -1;
+    bool draw = false, trace = false, stats = false;
     std::vector<std::string> levels;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -61,6 +61,9 @@ int main(int argc, char** argv)
         } else if (a == "-shot" && hasValue) {
             if (!readInt(argv[++i], 0, 3600000, shotAt))
                 return usage();
+            draw = true;
+        } else if (a == "-stats") {
+            stats = true;
             draw = true;
         } else if (a == "-trace") {
             trace = true;
@@ -91,8 +94,12 @@ int main(int argc, char** argv)
             std::vector<int> winTimes;
             for (int k = 0; k < attempts; ++k) {
                 options.m_iShotAtMs = k == 0 ? shotAt : -1;
+                options.m_bStatsShot = k == 0 && stats;
                 const CAttemptResult r = playAttempt(bot, level, static_cast<unsigned int>(seed + k), options);
                 lostBeforeGo += r.m_iBallsBeforeGo;
+                static const char* const ENDS[] = {"won", "died", "soft-lock"};
+                std::fprintf(stderr, "attempt %s seed %d: %s after %d ms\n", level.c_str(), seed + k, ENDS[r.m_End],
+                             r.m_iPlayMs);
                 if (r.m_End == ATTEMPT_WON) {
                     ++won;
                     winTimes.push_back(r.m_iPlayMs);

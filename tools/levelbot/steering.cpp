@@ -11,11 +11,9 @@ const double PI = 3.14159265358979;
 // that it can still turn away.
 const double CRUISE = 0.075;
 const double HERD_SPEED = 0.03;
-// The bot runs when a monster would pass closer than PASS_DISTANCE within
-// LOOKAHEAD_FRAMES, or is nearer than NEAR_DISTANCE (contact is at 0.35).
-const double PASS_DISTANCE = 0.6;
-const double NEAR_DISTANCE = 0.75;
-const int LOOKAHEAD_FRAMES = 30;
+// How far ahead the bot looks, and how long it counts its keys as held.
+const int LOOKAHEAD_FRAMES = 120;
+const int HOLD_FRAMES = 10;
 // The game's pull of a monster towards its hero, per frame and unit of distance.
 const double MONSTER_PULL = 0.0006;
 // Where the bot stands behind a ball, and how near counts as there.
@@ -34,8 +32,9 @@ const double BRAKE = 0.02;
 const double SPEED_LIMIT = 0.1;
 // A key choice is safe when no monster comes nearer than this (contact is
 // at 0.35); each frame ahead adds LATE_BONUS, time to change one's mind.
-const double SAFE_DISTANCE = 1.0;
-const double LATE_BONUS = 0.0;
+const double SAFE_DISTANCE = 0.8;
+const double LATE_BONUS = 0.002;
+const double FLEE_TIE_WEIGHT = 0.05;
 // Stuck: moved less than this in the check period.
 const int STUCK_PERIOD = 90;
 const double STUCK_DISTANCE = 0.25;
@@ -216,7 +215,7 @@ CVertex CSteering::wantedVelocity(const CArenaView& view, const CLevel& level)
     return CVertex();
 }
 
-double CSteering::safety(const CArenaView& view, const CVertex& force, bool brake) const
+double CSteering::safety(const CArenaView& view, const CVertex& force, bool brake, double& final) const
 {
     // The next frames as the game would run them with these keys held: the
     // hero pushed and stopped by walls, each monster pulled towards the hero.
@@ -228,14 +227,22 @@ double CSteering::safety(const CArenaView& view, const CVertex& force, bool brak
         vm.emplace_back(view.m_MonsterSpeeds[i].x, view.m_MonsterSpeeds[i].y, 0);
     }
     double nearest = 1e9;
+    final = 1e9;
     for (int t = 0; t < LOOKAHEAD_FRAMES; ++t) {
-        vh += force;
-        if (brake)
-            vh -= vh * BRAKE;
+        // The keys act for a moment; then the hero keeps its velocity (the
+        // bot can hold it), and the monsters swing round the hero on their
+        // spring-like pull: a hero that keeps moving across a monster's line
+        // makes it orbit instead of hit.
+        if (t < HOLD_FRAMES) {
+            vh += force;
+            if (brake)
+                vh -= vh * BRAKE;
+        }
         const double s = vh.length();
         if (s > SPEED_LIMIT)
             vh *= SPEED_LIMIT / s;
-        if (m_Grid.isFree(h + vh))
+        // A hero already pressed into a wall's margin may still roll out.
+        if (m_Grid.isFree(h + vh) || !m_Grid.isFree(h))
             h += vh;
         else
             vh = CVertex();
@@ -246,9 +253,15 @@ double CSteering::safety(const CArenaView& view, const CVertex& force, bool brak
             const double sm = vm[i].length();
             if (sm > SPEED_LIMIT)
                 vm[i] *= SPEED_LIMIT / sm;
-            m[i] += vm[i];
+            // Walls stop monsters too (the hero's grid is near enough).
+            if (m_Grid.isFree(m[i] + vm[i]))
+                m[i] += vm[i];
+            else
+                vm[i] = CVertex();
             // Early frames count more: later ones leave time to react.
             nearest = std::min(nearest, delta.length() + t * LATE_BONUS);
+            if (t == LOOKAHEAD_FRAMES - 1)
+                final = std::min(final, delta.length());
         }
     }
     return nearest;
@@ -276,9 +289,14 @@ CKeyChoice CSteering::keysFor(const CArenaView& view, const CVertex& wanted)
             keys.m_bDown = fwd == -1;
             keys.m_bLeft = side == 1;
             keys.m_bRight = side == -1;
-            const double safe = safety(view, push, brake);
-            if (safe > bestSafety) {
-                bestSafety = safe;
+            double final = 0;
+            const double safe = safety(view, push, brake, final);
+            // With no safe choice, the one that gets away furthest in the
+            // end breaks ties (a monster pinned behind a wall stays as near
+            // as it is whatever the hero does next).
+            const double score = safe + FLEE_TIE_WEIGHT * final;
+            if (score > bestSafety) {
+                bestSafety = score;
                 safest = keys;
             }
             if (safe < SAFE_DISTANCE)

@@ -1,19 +1,21 @@
 #ifndef VORBIX_TOOLS_LEVELBOT_STEERING_H
 #define VORBIX_TOOLS_LEVELBOT_STEERING_H
 
-// The bot's steering policy. Every frame it picks the key combination whose
-// push brings the hero's velocity closest to the one it wants:
-//   - away from any monster that comes too close, along free floor;
-//   - else to the far side of the cheapest ball to reach (seen from the
-//     monster nearest that ball), then slowly into the ball, so that the ball
-//     rolls towards the monster and the monster, coming for the hero, runs
-//     into it;
+// The bot's steering policy. Every frame it picks, among the key
+// combinations that are safe, the one whose push brings the hero's velocity
+// closest to the one it wants. A combination is safe when, held for a moment
+// and then coasting, no monster (pulled towards the hero as the game pulls
+// it) comes within a safety distance in the next four seconds; when none is,
+// the safest is taken. The velocity it wants:
+//   - to the far side of the cheapest ball to reach (seen from the monster
+//     nearest that ball), then slowly into the ball, so that the ball rolls
+//     towards the monster and the monster, coming for the hero, runs into it;
 //   - else to the line of a switch or toggle that opens a closed gate;
 //   - else towards the nearest ball as if every gate were open, which waits
 //     at a gate on a timer.
-// Routes avoid monsters and the lines of toggles and inverted switches that
-// would shut a gate again. The camera never turns: Control is held, and Up,
-// Down and Control+Left/Right push along the view's four axes.
+// Routes avoid monsters, corners and the lines of toggles and inverted
+// switches that would shut a gate again. The camera never turns: Control is
+// held, and Up, Down and Control+Left/Right push along the view's axes.
 
 #include <random>
 
@@ -40,7 +42,9 @@ private:
     bool useSwitch(const CArenaView& view, const CLevel& level, CVertex& velocity);
     bool headThroughGates(const CArenaView& view, CVertex& velocity);
     CVertex towards(const CVertex& from, const CVertex& to, double speed) const;
-    double safety(const CArenaView& view, const CVertex& force, bool brake) const;
+    // The nearest a monster comes with these keys; `final`: how near the
+    // nearest is at the end of the look-ahead.
+    double safety(const CArenaView& view, const CVertex& force, bool brake, double& final) const;
     CKeyChoice keysFor(const CArenaView& view, const CVertex& wanted);
     std::vector<CNavGrid::CDearSpot> dearSpots(const CArenaView& view, const CLevel& level) const;
 

@@ -6,6 +6,10 @@ namespace {
 
 CVertex vertex(CPoint2 p) { return CVertex(p.x, p.y, 0); }
 
+// Half the side of a monster's lair: room for the monster (radius 0.2) and
+// the wall margin.
+const double LAIR_HALF_SIZE = 0.4;
+
 }  // namespace
 
 CLevelBuilder::CLevelBuilder(double sceneSize)
@@ -107,6 +111,12 @@ void CLevelBuilder::monster(CPoint2 p)
     if (m_Level.m_MonstersStart.empty())
         m_Level.m_MonsterStart = vertex(p);
     m_Level.m_MonstersStart.push_back(vertex(p));
+    const double h = LAIR_HALF_SIZE;
+    const CPoint2 corners[4] = {{p.x - h, p.y - h}, {p.x + h, p.y - h}, {p.x + h, p.y + h}, {p.x - h, p.y + h}};
+    for (int i = 0; i < 4; ++i) {
+        secretWall(corners[i], corners[(i + 1) % 4]);
+        post(corners[i]);
+    }
 }
 
 void CLevelBuilder::ball(CPoint2 p) { m_Level.m_BallsStart.push_back(vertex(p)); }

@@ -41,6 +41,9 @@ public:
     void bevels(std::initializer_list<CPoint2> points);
 
     void player(CPoint2 p);
+    // A monster starting in its lair: a square of secret walls marked by
+    // posts at its corners, which the monster rolls out of and no ball rolls
+    // into, so that no ball dies before the start.
     void monster(CPoint2 p);
     void ball(CPoint2 p);
     void repulsor(CPoint2 p, double radius);

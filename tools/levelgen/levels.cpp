@@ -4,10 +4,9 @@
 // timers and toggles, secret walls and repulsors. Posts mark every trigger
 // line, which the game view does not draw.
 //
-// Every monster starts out of the hero's immediate reach but close enough to
-// come for the hero at once; the balls start where no ball rolls into a
-// monster during the countdown; every pen a gate can close holds a way to
-// open it again.
+// Every monster starts out of the hero's immediate reach, in a lair that
+// balls cannot roll into (so none dies during the countdown); every pen a
+// gate can close holds a way to open it again.
 
 #include "tools/levelgen/level_builder.h"
 
@@ -26,11 +25,10 @@ void buildLevel0(CLevelBuilder& b)
     b.monster({-2.0, 1.2});
     b.ball({0, 0.3});
     b.ball({1.3, 0.9});
-    b.ball({-0.6, 1.9});
-    b.ball({1.6, -0.5});
+    b.ball({0.9, 2.2});
 }
 
-// Gates and switches: two balls wait in a pen at the top behind double
+// Gates and switches: a ball waits in a pen at the top behind double
 // doors. The switch before the hero opens the left door for a while; a
 // switch inside the pen opens the right one, so nobody is ever shut in.
 void buildLevel1(CLevelBuilder& b)
@@ -39,17 +37,15 @@ void buildLevel1(CLevelBuilder& b)
     b.walls({{0.6, 1.2}, {1.4, 1.2}, {1.4, 3.2}});
     b.fence({-0.6, 1.2}, {0.0, 1.2}, 0);
     b.fence({0.6, 1.2}, {0.0, 1.2}, 1);
-    b.lineTrigger(0, SWITCH, {-0.5, -1.6}, {0.5, -1.6}, 9000);
-    b.lineTrigger(1, SWITCH, {-0.5, 2.0}, {0.5, 2.0}, 9000);
+    b.lineTrigger(0, SWITCH, {-0.5, -1.6}, {0.5, -1.6}, 12000);
+    b.lineTrigger(1, SWITCH, {-0.5, 2.0}, {0.5, 2.0}, 12000);
     // The monster's den on the right.
     b.walls({{3.2, -1.0}, {2.4, -1.0}, {2.4, -0.2}});
 
     b.player({0, -2.4});
     b.monster({2.8, -0.4});
-    b.ball({-0.5, 2.6});
-    b.ball({0.5, 2.6});
+    b.ball({0, 2.6});
     b.ball({-2.5, 0.5});
-    b.ball({-2.5, -2.5});
 }
 
 // Holes and islands: a chasm splits the arena, crossed by two bridges; its
@@ -58,21 +54,22 @@ void buildLevel1(CLevelBuilder& b)
 void buildLevel2(CLevelBuilder& b)
 {
     const double y0 = -0.35, y1 = 0.35;  // the chasm's edges
-    b.hole({{-3.5, y1}, {3.5, y1}, {3.5, y0}, {-3.5, y0}});
+    const double x = 3.2;                // its ends, bevelled off
+    b.hole({{-x, y1}, {x, y1}, {x, y0}, {-x, y0}});
     b.island({{-2.4, y0}, {-1.6, y0}, {-1.6, y1}, {-2.4, y1}});
     b.island({{1.6, y0}, {2.4, y0}, {2.4, y1}, {1.6, y1}});
-    b.bevels({{-3.5, y1}, {-2.4, y1}, {-2.4, y0}, {-3.5, y0}});
+    b.bevels({{-2.4, y1}, {-x, y1}, {-x, y0}, {-2.4, y0}});
     b.bevels({{-1.6, y1}, {1.6, y1}});
     b.bevels({{-1.6, y0}, {1.6, y0}});
     b.bevels({{-1.6, y1}, {-1.6, y0}});
     b.bevels({{1.6, y1}, {1.6, y0}});
-    b.bevels({{3.5, y1}, {2.4, y1}, {2.4, y0}, {3.5, y0}});
+    b.bevels({{2.4, y1}, {x, y1}, {x, y0}, {2.4, y0}});
     // The pits.
     b.hole({{-1.0, -1.6}, {-0.5, -1.6}, {-0.5, -2.1}, {-1.0, -2.1}});
     b.hole({{0.5, -1.6}, {1.0, -1.6}, {1.0, -2.1}, {0.5, -2.1}});
 
     b.player({0, -2.6});
-    b.monster({0, 0.9});
+    b.monster({0, 1.3});
     b.ball({-2.6, 2.4});
     b.ball({2.6, 2.4});
     b.ball({0, 2.8});
@@ -82,7 +79,7 @@ void buildLevel2(CLevelBuilder& b)
 
 // Timers and toggles: the top pen opens by itself for 4 s every 9 s; the
 // bottom pen's front gate is a toggle (its line lies before the hero), its
-// back gate a slow timer, so it never keeps anyone in.
+// back gate a timer (3 s open every 9 s), so it never keeps anyone in.
 void buildLevel3(CLevelBuilder& b)
 {
     // Top pen on a timer.
@@ -90,19 +87,18 @@ void buildLevel3(CLevelBuilder& b)
     b.walls({{0.4, 2.2}, {1.2, 2.2}, {1.2, 3.5}});
     b.fence({-0.4, 2.2}, {0.4, 2.2}, 0);
     b.timer(0, 1000, 4000, 5000);
-    // Bottom-left pen: the toggle at the front, the slow timer at the back.
+    // Bottom-left pen with two doors on its right side: the toggle above,
+    // the slow timer below.
     b.walls({{-3.5, -1.2}, {-2.6, -1.2}, {-2.6, -1.6}});
-    b.walls({{-2.6, -2.4}, {-2.6, -3.5}});
     b.fence({-2.6, -1.6}, {-2.6, -2.4}, 1);
     b.lineTrigger(1, TOGGLE_STARTS_OFF, {-1.6, -2.6}, {-1.6, -1.4}, 0);
-    b.walls({{-3.5, -3.0}, {-3.0, -3.0}});
-    b.fence({-3.0, -3.0}, {-3.0, -3.5}, 2);
-    b.timer(2, 6000, 3000, 9000);
+    b.wall({-2.6, -2.4}, {-2.6, -2.7});
+    b.fence({-2.6, -2.7}, {-2.6, -3.5}, 2);
+    b.timer(2, 3000, 3000, 6000);
 
     b.player({0.8, -2.6});
     b.monster({1.2, 0.3});
-    b.ball({-0.4, 2.9});
-    b.ball({0.4, 2.9});
+    b.ball({0, 2.9});
     b.ball({-3.1, -1.9});
     b.ball({-2.6, 1.5});
     b.ball({2.6, 1.5});
@@ -110,7 +106,7 @@ void buildLevel3(CLevelBuilder& b)
 
 // Secret walls and repulsors: two balls bounce inside a vault whose walls
 // only balls feel; the hero and the monsters roll through them. Repulsors in
-// the corners chase the balls out. Two monsters.
+// the corners chase the balls out. Three monsters, nine balls.
 void buildLevel4(CLevelBuilder& b)
 {
     const double v = 0.9;
@@ -131,13 +127,19 @@ void buildLevel4(CLevelBuilder& b)
     b.wall({2.4, 1.6}, {1.6, 2.4});
 
     b.player({0, -2.6});
-    b.monster({-1.8, 0.0});
-    b.monster({1.8, 0.0});
+    b.monster({-2.0, 0.6});
+    b.monster({2.0, 0.6});
+    // The third waits at the top until the hero comes within its range.
+    b.monster({0, 2.2});
     b.ball({-0.4, 0.3});
     b.ball({0.4, -0.3});
     b.ball({0, 3.0});
     b.ball({-3.0, -1.2});
     b.ball({3.0, -1.2});
+    b.ball({-1.2, 2.9});
+    b.ball({1.2, 2.9});
+    b.ball({-2.0, -2.4});
+    b.ball({2.0, -2.4});
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ const int FIRST_CODE = 33, LAST_CODE = 126;
 // game keys black out and draws every other pixel opaque.
 const int INK_FLOOR = 24;
 const float TIE_LEVEL = 1.0f / 255.0f;
+// Every glyph gets a one-pixel outline this dark: not black, so the game's
+// colour key keeps it opaque, and text stays legible on a bright floor.
+const int OUTLINE_RADIUS = 1;
+const unsigned char OUTLINE_GREY = 3;
 
 struct CGlyph {
     int m_iWidth = 0, m_iRows = 0;
@@ -45,6 +49,36 @@ struct CFtLibrary {
             FT_Done_FreeType(m_pLib);
     }
 };
+
+// The glyph grown by the outline on every side.
+CGlyph outlined(const CGlyph& g)
+{
+    const int r = OUTLINE_RADIUS;
+    CGlyph o;
+    o.m_iWidth = g.m_iWidth + 2 * r;
+    o.m_iRows = g.m_iRows + 2 * r;
+    o.m_iLeft = g.m_iLeft - r;
+    o.m_iTop = g.m_iTop + r;
+    o.m_iAdvance = g.m_iAdvance + 2 * r;
+    o.m_Grey.assign(static_cast<size_t>(o.m_iWidth) * o.m_iRows, 0);
+    for (int y = 0; y < g.m_iRows; ++y)
+        for (int x = 0; x < g.m_iWidth; ++x) {
+            if (!g.m_Grey[static_cast<size_t>(y) * g.m_iWidth + x])
+                continue;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    unsigned char& p = o.m_Grey[static_cast<size_t>(y + r + dy) * o.m_iWidth + (x + r + dx)];
+                    p = std::max(p, OUTLINE_GREY);
+                }
+        }
+    for (int y = 0; y < g.m_iRows; ++y)
+        for (int x = 0; x < g.m_iWidth; ++x) {
+            const unsigned char v = g.m_Grey[static_cast<size_t>(y) * g.m_iWidth + x];
+            if (v)
+                o.m_Grey[static_cast<size_t>(y + r) * o.m_iWidth + (x + r)] = v;
+        }
+    return o;
+}
 
 std::vector<CGlyph> renderGlyphs(const std::string& fontFile)
 {
@@ -77,7 +111,9 @@ std::vector<CGlyph> renderGlyphs(const std::string& fontFile)
                 g.m_Grey[static_cast<size_t>(y) * g.m_iWidth + x] = v < INK_FLOOR ? 0 : v;
             }
         }
-        glyphs.push_back(std::move(g));
+        // The double quote keeps its two strokes apart: the strip's reader
+        // finds it by the gap, which an outline would close.
+        glyphs.push_back(code == '"' ? g : outlined(g));
     }
     return glyphs;
 }
