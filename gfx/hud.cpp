@@ -168,7 +168,8 @@ void CGame::drawHud()
     }
 
     // 5. Who killed whom, for three seconds.
-    if (!covered && m_iLastKillTicks >= 0 && ticks::elapsed(m_iLastKillTicks, now) < 3000 &&
+    // Before the first kill the victim (-1) names nobody.
+    if (!covered && ticks::elapsed(m_iLastKillTicks, now) < 3000 &&
         m_PlayerNames.count(m_iLastVictim)) {
         std::snprintf(text, sizeof(text), "%s killed by %s !", playerName(m_PlayerNames, m_iLastVictim).c_str(),
                       playerName(m_PlayerNames, m_iLastKiller).c_str());

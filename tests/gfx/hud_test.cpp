@@ -722,3 +722,23 @@ TEST_F(HudScreenshot, StatisticsScreen)
 }
 
 }  // namespace
+
+// "X killed by Y !" shows for three seconds after the kill, also once the
+// tick count has wrapped past 2^31 ms of uptime and reads negative.
+TEST_F(HudGame, TheKillMessageShowsForThreeSecondsOnEitherSideOfTheWrap)
+{
+    m_pGame->m_iState = GAME_STATE_PLAYING;
+    setBalls(1, 0);
+    m_pGame->m_PlayerNames = {{1, "ann"}, {2, "bob"}};
+    for (const int killedAt : {500000, -2147483000}) {
+        SCOPED_TRACE(killedAt);
+        ticks::setManual(killedAt);
+        m_pGame->m_iLastKiller = 1;
+        m_pGame->m_iLastVictim = 2;
+        m_pGame->m_iLastKillTicks = ticks::now();
+        ticks::setManual(ticks::later(killedAt, 2900));
+        EXPECT_GT(brightest(hud(0, 0.7, 1, 0.85)), 100) << "shown within three seconds";
+        ticks::setManual(ticks::later(killedAt, 3100));
+        EXPECT_EQ(brightest(hud(0, 0.7, 1, 0.85)), 0) << "gone after three seconds";
+    }
+}
