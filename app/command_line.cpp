@@ -20,6 +20,19 @@ bool parsePort(const char* text, unsigned short& port)
     return true;
 }
 
+// A window side is a decimal number of pixels from 1 to 16384: atoi would
+// turn "0", "-5", "640x" or "99999999999" into sizes no window can have.
+bool parseSide(const char* text, int& side)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 1 || value > 16384)
+        return false;
+    side = static_cast<int>(value);
+    return true;
+}
+
 bool isHelpWord(const char* word)
 {
     return std::strcmp(word, "-help") == 0 || std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0;
@@ -52,8 +65,12 @@ bool parseCommandLine(int argc, const char* const* argv, CCommandLine& s, std::o
                 err << "-size <w> <h>" << std::endl;
                 continue;
             }
-            s.width = std::atoi(argv[i + 1]);
-            s.height = std::atoi(argv[i + 2]);
+            if (!parseSide(argv[i + 1], s.width) || !parseSide(argv[i + 2], s.height)) {
+                err << "-size <w> <h>" << std::endl
+                    << "Invalid size '" << argv[i + 1] << " " << argv[i + 2] << "' (1 to 16384 pixels a side)"
+                    << std::endl;
+                return false;
+            }
             i += 2;
             err << "mode set to " << s.width << "x" << s.height << std::endl;
         } else if (std::strcmp(word, "-full") == 0) {

@@ -21,6 +21,9 @@ class FailingCommandLines(unittest.TestCase):
         (["bogus"], "Invalid command line parameter 'bogus'\n"),
         (["-full", "-tcp", "-nope"], "fullscreen enabled\n" + TCP_BANNER + "Invalid command line parameter '-nope'\n"),
         (["-client", "host", "notaport"], "-client <hostname> <port>\n"),
+        (["-size", "0", "480"], "Invalid size '0 480' (1 to 16384 pixels a side)\n"),
+        (["-size", "640", "99999999999"], "Invalid size '640 99999999999' (1 to 16384 pixels a side)\n"),
+        (["-size", "640x", "480"], "Invalid size '640x 480' (1 to 16384 pixels a side)\n"),
     ]
 
     def test_each_bad_command_line_exits_minus_one_with_its_message(self):
