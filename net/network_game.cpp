@@ -6,6 +6,7 @@
 
 #include <SDL/SDL.h>
 
+#include <climits>
 #include <cstdio>
 
 #include "math/exception.h"
@@ -102,7 +103,7 @@ void INetworkGame::onNetworkReady()
 
 int INetworkGame::allocateMasterId()
 {
-    if (!m_pNetwork->isServer() && m_iNextMasterId == m_iMasterIdLimit)
+    if ((!m_pNetwork->isServer() && m_iNextMasterId == m_iMasterIdLimit) || m_iNextMasterId == INT_MAX)
         throw CException("INetworkGame: No more GhostMaster ids !!");
     return m_iNextMasterId++;
 }
@@ -116,8 +117,19 @@ void INetworkGame::grantIds(int count, int& first, int& end)
         count = 1;
     if (count > NG_ID_REQUEST)
         count = NG_ID_REQUEST;
+    // Requests repeated some two thousand times would run the counter past
+    // the largest id: the last ranges shrink and then stay empty (the
+    // requester then has no ids to register), and the server keeps one id of
+    // its own.
+    const int left = INT_MAX - 2 - m_iNextMasterId;
+    if (count > left)
+        count = left > 0 ? left : 0;
     first = m_iNextMasterId;
     end = first + count;
+    if (count == 0) {
+        std::fprintf(stderr, "INetworkGame: no ghost master ids left to grant\n");
+        return;
+    }
     m_iNextMasterId = end + 1;
 }
 
@@ -252,8 +264,14 @@ void INetworkGame::onNewGhost(const CNetMessage& message)
     // participant that really owns the master.
     IGhost* ghost =
         createGhost(announcement.owner, announcement.type, announcement.id, announcement.data, announcement.size);
-    if (!ghost)
-        throw CException("INetworkGame: Ghost creation failed ! (id=%d type=%d)", announcement.id, announcement.type);
+    // A type this game cannot build comes from a peer, not from a fault of
+    // ours: it is reported and dropped, so that one participant cannot end
+    // everybody else's game.
+    if (!ghost) {
+        std::fprintf(stderr, "INetworkGame: Ghost creation failed ! (id=%d type=%d)\n", announcement.id,
+                     announcement.type);
+        return;
+    }
     m_Ghosts[announcement.id] = ghost;
     ghost->m_iGhostId = announcement.id;
     ghost->m_pGhostGame = this;

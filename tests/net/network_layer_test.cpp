@@ -42,6 +42,20 @@ TEST(NetworkLayer, TwoClientsGetRangesThatNeitherMeetNorTouchTheServersIds)
     EXPECT_GT(end, first);
     server.grantIds(2147483647, first, end);
     EXPECT_EQ(end - first, NG_ID_REQUEST);
+
+    // Requests without end use the id space up without running past it:
+    // every range lies after the one before, the last ones are empty, and
+    // the server's own counter stays a valid id.
+    int lastEnd = end;
+    for (int i = 0; i < 2200; ++i) {
+        server.grantIds(NG_ID_REQUEST, first, end);
+        ASSERT_GE(first, lastEnd) << i;
+        ASSERT_GE(end, first) << i;
+        lastEnd = end;
+    }
+    EXPECT_EQ(end, first) << "nothing left to grant";
+    EXPECT_LT(server.m_iNextMasterId, 2147483647);
+    EXPECT_GT(server.allocateMasterId(), lastEnd - 1);
 }
 
 TEST(NetworkLayer, ClientTakesItsRangeAndStopsAtItsEnd)
@@ -186,12 +200,13 @@ TEST(NetworkLayer, ReplicaMessagesForUnknownObjectsAndDamagedMessagesChangeNothi
     EXPECT_NE(err.find("malformed message ignored (type=256 size=11)"), std::string::npos) << err;
     EXPECT_TRUE(game.m_Ghosts.empty());
 
-    try {
-        game.onMessage(announcement(3, 99, 1, 0, 1));
-        FAIL() << "a type the game cannot build";
-    } catch (const CException& e) {
-        EXPECT_STREQ(e.getMessage(), "INetworkGame: Ghost creation failed ! (id=3 type=99)");
-    }
+    // A type the game cannot build is reported and dropped: a peer cannot
+    // end the game with it.
+    testing::internal::CaptureStderr();
+    game.onMessage(announcement(3, 99, 1, 0, 1));
+    const std::string unknown = testing::internal::GetCapturedStderr();
+    EXPECT_NE(unknown.find("INetworkGame: Ghost creation failed ! (id=3 type=99)\n"), std::string::npos) << unknown;
+    EXPECT_TRUE(game.m_Ghosts.empty());
 }
 
 TEST(NetworkLayer, WaitingWithoutANetworkIsRefusedAndRegistrationDoesNothing)
