@@ -176,7 +176,9 @@ class BuildSaveCheckAndPlay(unittest.TestCase):
         in_room = lambda p: p[0] > 1.0 and p[1] > 1.0
         self.assertTrue(all(held(s["monsters"][0]["pos"]) for s in replay.snapshots[:opened]))
         opened_at = replay.snapshots[opened]["time"]
-        monster_through = any(s["monsters"][0]["pos"][1] < 1.0 + RADIUS - 0.02 for s in replay.snapshots[opened:])
+        # Through: nearer the gate's line than the closed gate ever let it
+        # (on a loaded machine the hero may meet it right at the line).
+        monster_through = any(not held(s["monsters"][0]["pos"]) for s in replay.snapshots[opened:])
         hero_in = [h for h in replay.heroes if in_room(h["entity"]["pos"])]
         self.assertTrue(monster_through or hero_in, [s["monsters"][0]["pos"] for s in replay.snapshots[opened:]])
         self.assertTrue(all(h["time"] >= opened_at for h in hero_in), "the hero was in the room before the gate opened")

@@ -107,8 +107,11 @@ table inet no_udp {
                 net.loss(host, 2)
             start_server(self.workdir, server, 40)
             seconds = 6
+            # A TCP record lost near the end waits for its retransmission,
+            # which backs off over a delayed, lossy (and, on a loaded
+            # machine, slow) link: the receivers listen long after sending.
             clients = [start_client(self.workdir, h, server, "client%d" % i, "-both", "-seconds", str(seconds),
-                                    "-linger", "4")
+                                    "-linger", "15")
                        for i, h in enumerate((a, b))]
             reports = [result(c, 60) for c in clients]
             for report in reports:
