@@ -11,6 +11,7 @@
 #include "app/main_loop.h"
 #include "app/video_setup.h"
 #include "app/frame_clock.h"
+#include "app/frame_stats.h"
 #include "app/game.h"
 #include "gfx/gl.h"
 #include "gfx/gl_caps.h"
@@ -73,15 +74,21 @@ void printBanner()
 [[noreturn]] void runMainLoop(const CCommandLine& settings)
 {
     CNetwork* network = CNetwork::get();
+    CFrameStats& stats = frameStats();
     for (;;) {
         pumpEvents();
+        const uint64_t messagesStart = stats.beginMessages();
         network->processMessages();
+        stats.endMessages(messagesStart);
         if (settings.client && !network->isActive())
             throw CException("Server disconnected !");
         if (!measureFrame())
             continue;
+        stats.beginStep(g_pGame->m_iState == GAME_STATE_PLAYING);
         g_pGame->update();
+        stats.endStep();
         drawFrame();
+        stats.endDraw();
     }
 }
 
@@ -150,6 +157,7 @@ int run(int argc, char** argv)
     if (settings.hasReplay)
         g_pGame->playReplay(settings.replayFile.c_str());
     SDL_EnableUNICODE(0);
+    startFrameStatsFromEnvironment();
     runMainLoop(settings);
 }
 
