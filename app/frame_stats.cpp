@@ -21,6 +21,18 @@ void appendFigures(std::string& out, const char* name, const CDurationHistogram&
     out += text;
 }
 
+std::string jsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (static_cast<unsigned char>(c) >= 0x20)
+            out += c;
+    }
+    return out + "\"";
+}
+
 void writeFrameStatsAtExit()
 {
     std::FILE* file = std::fopen(s_StatsFile.c_str(), "w");
@@ -80,7 +92,7 @@ void CFrameStats::endDraw()
 
 std::string CFrameStats::json() const
 {
-    std::string out = "{";
+    std::string out = "{\"renderer\": " + jsonString(m_Renderer) + ", ";
     appendFigures(out, "step", m_Step);
     out += ", ";
     appendFigures(out, "messages", m_Messages);
@@ -97,12 +109,13 @@ CFrameStats& frameStats()
     return stats;
 }
 
-void startFrameStatsFromEnvironment()
+void startFrameStatsFromEnvironment(const std::string& renderer)
 {
     s_StatsFile = environmentValue("VORBIX_FRAME_STATS");
     if (s_StatsFile.empty())
         return;
     // Constructed before the handler is registered, so still alive when it runs.
     frameStats().start();
+    frameStats().m_Renderer = renderer;
     std::atexit(writeFrameStatsAtExit);
 }

@@ -9,8 +9,8 @@
 //
 // Only frames in play count (GAME_STATE_PLAYING: not the intro, the title,
 // the name entry, the countdown or a statistics screen), so that a timed run
-// measures the game and not its menus. Four durations, each as count, mean,
-// median, p99 and largest, in microseconds:
+// measures the game and not its menus. The renderer, then four durations,
+// each as count, mean, median, p99 and largest, in microseconds:
 //   step      CGame::update()
 //   messages  CNetwork::processMessages() of every main-loop pass of a frame
 //   draw      drawFrame(): the picture, pending screenshots, the buffer swap
@@ -47,6 +47,9 @@ public:
     std::string json() const;
 
     CDurationHistogram m_Step, m_Messages, m_Draw, m_Frame;
+    // What drew the frames (the OpenGL renderer and version): the figures
+    // mean little without it.
+    std::string m_Renderer;
 
 private:
     ClockNs m_pClock;
@@ -62,7 +65,7 @@ private:
 CFrameStats& frameStats();
 
 // Reads VORBIX_FRAME_STATS: when it names a file, the figures are turned on
-// and written there at exit.
-void startFrameStatsFromEnvironment();
+// and written there at exit, with `renderer` named.
+void startFrameStatsFromEnvironment(const std::string& renderer);
 
 #endif

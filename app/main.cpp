@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/main_loop.h"
@@ -61,6 +62,15 @@ void requireGameDirectory()
     std::fprintf(stderr, "FATAL - %s\n", text);
     showMessageBox("Error", text);
     std::exit(-1);
+}
+
+// "renderer, OpenGL version" as the driver names them.
+std::string glDescription()
+{
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    const GLubyte* version = glGetString(GL_VERSION);
+    return std::string(renderer ? reinterpret_cast<const char*>(renderer) : "?") + ", OpenGL " +
+           (version ? reinterpret_cast<const char*>(version) : "?");
 }
 
 void printBanner()
@@ -157,7 +167,7 @@ int run(int argc, char** argv)
     if (settings.hasReplay)
         g_pGame->playReplay(settings.replayFile.c_str());
     SDL_EnableUNICODE(0);
-    startFrameStatsFromEnvironment();
+    startFrameStatsFromEnvironment(glDescription());
     runMainLoop(settings);
 }
 

@@ -67,14 +67,16 @@ TEST(FrameStats, FramesInPlayOnlyEachPartTimedOnItsOwn)
     EXPECT_EQ(stats.m_Messages.maxNs(), 400000u) << "both passes of the second frame";
 }
 
-TEST(FrameStats, JsonNamesEveryFigureInMicroseconds)
+TEST(FrameStats, JsonNamesTheRendererAndEveryFigureInMicroseconds)
 {
     s_uNowNs = 0;
     CFrameStats stats(fakeClock);
     stats.start();
     pass(stats, true, 10, 2, 3000);
     pass(stats, true, 10, 2, 3000);
+    stats.m_Renderer = "soft \"GL\" 1\\2";
     const std::string json = stats.json();
+    EXPECT_EQ(json.find("{\"renderer\": \"soft \\\"GL\\\" 1\\\\2\", "), 0u) << json;
     EXPECT_NE(json.find("\"step\": {\"count\": 2, \"mean_us\": 2.00, \"median_us\": 2.00, \"p99_us\": 2.00, "
                         "\"max_us\": 2.00}"),
               std::string::npos)

@@ -42,6 +42,7 @@ class FrameStats(unittest.TestCase):
         with_stats, elapsed, err = self.play_and_quit({"VORBIX_FRAME_STATS": "frames.json"})
         self.assertIn("frames.json", sorted(with_stats), err[-2000:])
         figures = json.loads(with_stats["frames.json"].decode())
+        self.assertRegex(figures.pop("renderer"), r"\S, OpenGL \d")
         self.assertEqual(set(figures), {"step", "messages", "draw", "frame"})
         for name, f in figures.items():
             self.assertEqual(set(f), {"count", "mean_us", "median_us", "p99_us", "max_us"}, name)
