@@ -10,12 +10,14 @@ figures (VORBIX_FRAME_STATS: every frame in play, see app/frame_stats.h).
 
 The arena is made for the run: both real monsters sit in boxes, so no real
 hero is ever caught and every frame counted is one of play; the bots circle
-outside, their monsters never within reach of the real heroes.
+outside, their monsters never within reach of the real heroes. Its 16
+trigger slots are timers, as in the game's own levels (-switches: switches
+nobody touches, whose outputs never change).
 
 Run as root, on a build without sanitizers:
 
     VORBIX_GAME_DIR=build-dev/game VORBIX_BUILD_DIR=build-dev \\
-        python3 tests/bench/net_game_bench.py [bots] [-tcp] [-seconds S]
+        python3 tests/bench/net_game_bench.py [bots] [-tcp] [-seconds S] [-switches]
 
 Prints both games' step, message, drawing and frame times (mean, median,
 p99) and every host's bytes per second, also per other player."""
@@ -48,24 +50,33 @@ def _box(x0, y0, x1, y1):
     return [(corners[i], corners[(i + 1) % 4]) for i in range(4)]
 
 
-def bench_level():
+# The level's 16 trigger slots: as in the game's own levels, timers that run
+# by themselves (each change of output the server sends to every player over
+# TCP); with -switches, switches placed where nobody ever touches them.
+TIMER_SLOTS = ["(0,0,0) (0,0,0) 0 2000 5000 0"] * 16
+QUIET_SLOTS = ["(5,5,0) (5,5,0) 1 2000 5000 0"] * 16
+
+
+def bench_level(slots):
     # The server's hero at (-0.35, 0), the client's (any id: two ball starts)
     # at (0.35, 0); the two monsters boxed above and below. The bots' heroes
     # circle at 1.5 to 2.2 from the centre, their monsters at 1.1 to 1.8: a
     # real hero would have to be 0.75 out to be caught.
     walls = _box(-0.25, 0.25, 0.25, 0.75) + _box(-0.25, -0.75, 0.25, -0.25)
-    return levels.level(player=(-0.35, 0), monsters=[(0, 0.5)], balls=[(0.35, 0), (0, -0.5)], walls=walls,
+    text = levels.level(player=(-0.35, 0), monsters=[(0, 0.5)], balls=[(0.35, 0), (0, -0.5)], walls=walls,
                         size=3)
+    start = '    <member name="m_PlayerStart">'
+    return text.replace(start, levels._sequence("m_Triggers", slots) + "\n" + start)
 
 
 class Player:
     """One real vorbix on one test host, timing itself."""
 
-    def __init__(self, host, args, name):
+    def __init__(self, host, args, name, level_text):
         self.name = name
         self.stats_dir = tempfile.mkdtemp(prefix="vorbix-bench-")
         self.stats_file = os.path.join(self.stats_dir, "frames.json")
-        self.game = Game(list(args) + SIZE, levels={LEVEL: bench_level()}, prefix=host.cmd([]),
+        self.game = Game(list(args) + SIZE, levels={LEVEL: level_text}, prefix=host.cmd([]),
                          env={"VORBIX_FRAME_STATS": self.stats_file})
         self.window = None
 
@@ -117,7 +128,7 @@ def link_bytes(host):
 
 
 def parse(argv):
-    bots, tcp, seconds = 0, False, 15.0
+    bots, tcp, seconds, slots = 0, False, 15.0, TIMER_SLOTS
     i = 0
     while i < len(argv):
         a = argv[i]
@@ -125,13 +136,15 @@ def parse(argv):
             bots = int(a)
         elif a == "-tcp":
             tcp = True
+        elif a == "-switches":
+            slots = QUIET_SLOTS
         elif a == "-seconds" and i + 1 < len(argv):
             i += 1
             seconds = float(argv[i])
         else:
             raise SystemExit(__doc__)
         i += 1
-    return bots, tcp, seconds
+    return bots, tcp, seconds, slots
 
 
 def print_figures(role, figures):
@@ -146,7 +159,8 @@ def print_figures(role, figures):
 
 
 def main():
-    bots, tcp, seconds = parse(sys.argv[1:])
+    bots, tcp, seconds, slots = parse(sys.argv[1:])
+    level_text = bench_level(slots)
     with open("/proc/loadavg") as f:
         load = " ".join(f.read().split()[:3])
     extra = ["-tcp"] if tcp else []
@@ -156,7 +170,7 @@ def main():
     try:
         with TestNet(3) as net:
             host0, host1, host2 = net.hosts
-            server = Player(host0, ["-server", "-level", LEVEL] + extra, "sam")
+            server = Player(host0, ["-server", "-level", LEVEL] + extra, "sam", level_text)
             players.append(server)
             server.wait("game server ok.")
             server.open()
@@ -166,7 +180,7 @@ def main():
                                         "-seconds", str(seconds + 300)] + extra,
                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=bot_dir)
                 server.wait("GAME_NG_PLAYER_NAME cli=", count=bots)
-            client = Player(host1, ["-client", host0.addr, "6334"] + extra, "uno")
+            client = Player(host1, ["-client", host0.addr, "6334"] + extra, "uno", level_text)
             players.append(client)
             client.wait("ok (%s)" % LEVEL)
             client.open()
@@ -198,8 +212,9 @@ def main():
         shutil.rmtree(bot_dir, ignore_errors=True)
 
     total = bots + 2
-    print("%d players (server, client, %d bots), %s, %.0f s window, %dx%d" %
-          (total, bots, "TCP only" if tcp else "UDP updates", seconds, int(SIZE[1]), int(SIZE[2])))
+    print("%d players (server, client, %d bots), %s, %.0f s window, %dx%d, trigger slots: %s" %
+          (total, bots, "TCP only" if tcp else "UDP updates", seconds, int(SIZE[1]), int(SIZE[2]),
+           "timers" if slots is TIMER_SLOTS else "untouched switches"))
     print("  renderer: %s; load average before the run %s" % (server_figures["renderer"], load))
     print_figures("server", server_figures)
     print_figures("client", client_figures)
