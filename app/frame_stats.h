@@ -4,11 +4,13 @@
 // How fast the real game runs, measured where it runs: with the environment
 // variable VORBIX_FRAME_STATS naming a file, the main loop times every frame
 // played and the program writes the figures to that file when it ends (by
-// std::exit or the end of main; a killed process writes nothing). Without the
+// std::exit or the end of main, SIGTERM included, which SDL turns into a quit
+// event; a process killed outright writes nothing). Without the
 // variable every call below returns at once and nothing is written.
 //
 // Only frames in play count (GAME_STATE_PLAYING: not the intro, the title,
-// the name entry, the countdown or a statistics screen), so that a timed run
+// the name entry, the countdown or a statistics screen; a network game's
+// dead hero waiting for Space is still in play), so that a timed run
 // measures the game and not its menus. The renderer, then four durations,
 // each as count, mean, median, p99 and largest, in microseconds:
 //   step      CGame::update()
