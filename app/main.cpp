@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/video_setup.h"
 #include "app/frame_clock.h"
+#include "app/frame_stats.h"
 #include "app/game.h"
 #include "gfx/gl.h"
 #include "gfx/gl_caps.h"
@@ -62,6 +64,15 @@ void requireGameDirectory()
     std::exit(-1);
 }
 
+// "renderer, OpenGL version" as the driver names them.
+std::string glDescription()
+{
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    const GLubyte* version = glGetString(GL_VERSION);
+    return std::string(renderer ? reinterpret_cast<const char*>(renderer) : "?") + ", OpenGL " +
+           (version ? reinterpret_cast<const char*>(version) : "?");
+}
+
 void printBanner()
 {
     std::fprintf(stderr, "------------------------\n");
@@ -73,15 +84,21 @@ void printBanner()
 [[noreturn]] void runMainLoop(const CCommandLine& settings)
 {
     CNetwork* network = CNetwork::get();
+    CFrameStats& stats = frameStats();
     for (;;) {
         pumpEvents();
+        const uint64_t messagesStart = stats.beginMessages();
         network->processMessages();
+        stats.endMessages(messagesStart);
         if (settings.client && !network->isActive())
             throw CException("Server disconnected !");
         if (!measureFrame())
             continue;
+        stats.beginStep(g_pGame->m_iState == GAME_STATE_PLAYING);
         g_pGame->update();
+        stats.endStep();
         drawFrame();
+        stats.endDraw();
     }
 }
 
@@ -150,6 +167,7 @@ int run(int argc, char** argv)
     if (settings.hasReplay)
         g_pGame->playReplay(settings.replayFile.c_str());
     SDL_EnableUNICODE(0);
+    startFrameStatsFromEnvironment(glDescription());
     runMainLoop(settings);
 }
 

@@ -8,3 +8,10 @@ unsigned rawTicksMs()
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<unsigned>(ts.tv_sec * 1000u + ts.tv_nsec / 1000000u);
 }
+
+uint64_t rawTicksNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}

@@ -308,6 +308,28 @@ class NetworkGameTest(unittest.TestCase):
             for p in (server, uno):
                 self.assertIsNone(p.game.proc.poll(), p.log()[-2000:])
 
+    def test_bots_of_a_tcp_only_game_send_their_updates_over_tcp(self):
+        with TestNet(2) as net:
+            host0, host1 = net.hosts
+            for h in net.hosts:
+                h.nft(NO_UDP)
+            server = self.start_server(host0, ["-tcp"])
+            server.enter_name()
+            bot_dir = tempfile.mkdtemp(prefix="vorbix-netbot-")
+            self.addCleanup(shutil.rmtree, bot_dir, True)
+            bots = host1.popen([NETBOT, "-client", host0.addr, "-bots", "2", "-game", "-tcp", "-seconds", "4"],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=bot_dir)
+            out, err = bots.communicate(timeout=90)
+            self.assertEqual(bots.returncode, 0, err)
+            report = json.loads(out.strip().splitlines()[-1])
+            # Each bot holds the server's hero and monster and the other bot's,
+            # and every one of them has been placed by an update: with every
+            # datagram dropped, the bots' own went over TCP.
+            self.assertEqual(report["replicas_held"], 2 * 4, report)
+            self.assertEqual(report["replicas_updated"], report["replicas_held"], report)
+            for bot in (1, 2):
+                self.assertLogs(server, "Building ghost, type 1 client id = %d\n" % bot)
+
     def test_delay_and_loss_the_game_plays_on(self):
         with TestNet(2) as net:
             host0, host1 = net.hosts

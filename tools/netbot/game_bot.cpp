@@ -84,6 +84,8 @@ void CGameBot::enterGame()
     m_dAngle = id;
     m_pHero.reset(new CBotObject(1, 0.15));
     m_pMonster.reset(new CBotObject(2, 0.2));
+    if (m_pNetwork->isTcpOnly())
+        m_pHero->m_iTransport = m_pMonster->m_iTransport = IGhostMaster::TRANSPORT_TCP;
     step(0, 0);
     registerGhostMaster(m_pHero.get());
     registerGhostMaster(m_pMonster.get());
@@ -117,7 +119,7 @@ void CGameBot::step(int now, double ms)
     sendGhostUpdates();
 }
 
-int runGameBots(const char* host, int bots, int port, double seconds)
+int runGameBots(const char* host, int bots, int port, double seconds, bool tcpOnly)
 {
     using Clock = std::chrono::steady_clock;
     std::vector<std::unique_ptr<CNetwork>> networks;
@@ -126,6 +128,7 @@ int runGameBots(const char* host, int bots, int port, double seconds)
         networks.push_back(std::make_unique<CNetwork>());
         players.push_back(std::make_unique<CGameBot>(*networks.back(), "bot" + std::to_string(i + 1)));
         networks.back()->setClientUdpPort(port + i);
+        networks.back()->setTcpOnly(tcpOnly);
         networks.back()->startClient(host);
     }
     auto pumpAll = [&] {

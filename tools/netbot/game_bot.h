@@ -61,7 +61,8 @@ public:
 };
 
 // `bots` game bots join `host` (UDP ports port, port+1, ...) and play for
-// `seconds`; prints one JSON line of what they saw. 0 on success.
-int runGameBots(const char* host, int bots, int port, double seconds);
+// `seconds`, their updates over TCP when `tcpOnly` (as a game started with
+// -tcp); prints one JSON line of what they saw. 0 on success.
+int runGameBots(const char* host, int bots, int port, double seconds, bool tcpOnly);
 
 #endif

@@ -3,7 +3,7 @@
 //   netbot -server [-seconds S] [-expect N]
 //   netbot -client HOST [-bots N] [-port P] [-expect M] [-tcp | -both]
 //          [-rate HZ] [-seconds S] [-linger S]
-//   netbot -client HOST -game [-bots N] [-port P] [-seconds S]
+//   netbot -client HOST -game [-bots N] [-port P] [-seconds S] [-tcp]
 //
 // As server it runs the transport's main loop for S seconds and measures each
 // processMessages() pass while N clients (default 1) are connected. As client it joins HOST as N participants (UDP
@@ -90,7 +90,7 @@ void usage()
                  "usage: netbot -server [-seconds S] [-expect N]\n"
                  "       netbot -client HOST [-bots N] [-port P] [-expect M] [-tcp | -both] [-rate HZ] [-seconds S] "
                  "[-linger S]\n"
-                 "       netbot -client HOST -game [-bots N] [-port P] [-seconds S]\n");
+                 "       netbot -client HOST -game [-bots N] [-port P] [-seconds S] [-tcp]\n");
     std::exit(2);
 }
 
@@ -352,7 +352,8 @@ int main(int argc, char** argv)
     const COptions options = parse(argc, argv);
     try {
         if (options.game)
-            return runGameBots(options.host.c_str(), options.bots, options.port, options.seconds);
+            return runGameBots(options.host.c_str(), options.bots, options.port, options.seconds,
+                               options.tcp && !options.udp);
         return options.server ? runServer(options) : runClients(options);
     } catch (const CException& e) {
         std::fprintf(stderr, "netbot: %s\n", e.getMessage());
