@@ -38,6 +38,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import levels  # noqa: E402
 from testnet import TestNet  # noqa: E402
 from vorbix_e2e import Game  # noqa: E402
+from net_traffic import link_bytes  # noqa: E402
 
 LEVEL = "benchpen"
 SIZE = ["-size", "640", "480"]
@@ -115,16 +116,6 @@ class Player:
     def close(self):
         self.game.close()
         shutil.rmtree(self.stats_dir, ignore_errors=True)
-
-
-def link_bytes(host):
-    """(received, sent) bytes of the host's link so far."""
-    out = host.run(["cat", "/proc/net/dev"]).stdout
-    for line in out.splitlines():
-        if line.strip().startswith("eth0:"):
-            fields = line.split(":", 1)[1].split()
-            return int(fields[0]), int(fields[8])
-    raise RuntimeError("no eth0 in %s" % host.ns)
 
 
 def parse(argv):
