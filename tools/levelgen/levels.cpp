@@ -48,22 +48,26 @@ void buildLevel1(CLevelBuilder& b)
     b.ball({-2.5, 0.5});
 }
 
-// Holes and islands: a chasm splits the arena, crossed by two bridges; its
-// edges are bevelled so that balls stay out, but the two small pits by the
-// start have no bevel: rolling into one stops you dead.
+// Holes and islands: a chasm splits the arena from border to border,
+// crossed by two bridges; its edges are bevelled so that balls stay out, but
+// the two small pits by the start have no bevel: rolling into one stops you
+// dead. (A chasm that stopped short of the borders would leave a slot
+// narrower than a ball, which balls and monsters slip into and never leave.)
 void buildLevel2(CLevelBuilder& b)
 {
     const double y0 = -0.35, y1 = 0.35;  // the chasm's edges
-    const double x = 3.2;                // its ends, bevelled off
+    const double x = 3.5;                // its ends, at the borders
     b.hole({{-x, y1}, {x, y1}, {x, y0}, {-x, y0}});
     b.island({{-2.4, y0}, {-1.6, y0}, {-1.6, y1}, {-2.4, y1}});
     b.island({{1.6, y0}, {2.4, y0}, {2.4, y1}, {1.6, y1}});
-    b.bevels({{-2.4, y1}, {-x, y1}, {-x, y0}, {-2.4, y0}});
+    b.bevels({{-2.4, y1}, {-x, y1}});
+    b.bevels({{-2.4, y0}, {-x, y0}});
     b.bevels({{-1.6, y1}, {1.6, y1}});
     b.bevels({{-1.6, y0}, {1.6, y0}});
     b.bevels({{-1.6, y1}, {-1.6, y0}});
     b.bevels({{1.6, y1}, {1.6, y0}});
-    b.bevels({{2.4, y1}, {x, y1}, {x, y0}, {2.4, y0}});
+    b.bevels({{2.4, y1}, {x, y1}});
+    b.bevels({{2.4, y0}, {x, y0}});
     // The pits.
     b.hole({{-1.0, -1.6}, {-0.5, -1.6}, {-0.5, -2.1}, {-1.0, -2.1}});
     b.hole({{0.5, -1.6}, {1.0, -1.6}, {1.0, -2.1}, {0.5, -2.1}});
