@@ -21,8 +21,8 @@ void buildLevel0(CLevelBuilder& b)
     b.wall({-2.3, -1.2}, {-1.5, -2.0});
     b.wall({2.3, -1.2}, {1.5, -2.0});
 
-    b.player({0, -2.0});
-    b.monster({-2.0, 1.2});
+    b.player({0, -2.2});
+    b.monster({-2.0, 1.4});
     b.ball({0, 0.3});
     b.ball({1.3, 0.9});
 }
@@ -74,14 +74,14 @@ void buildLevel2(CLevelBuilder& b)
 
     b.player({0, -2.6});
     b.monster({0, 1.3});
-    b.ball({-2.2, 2.2});
-    b.ball({2.2, 2.2});
-    b.ball({-2.2, -2.4});
-    b.ball({2.2, -2.4});
+    b.ball({-2.6, 2.4});
+    b.ball({2.6, 2.4});
+    b.ball({-2.6, -2.6});
+    b.ball({2.6, -2.6});
 }
 
-// Timers and toggles: the top pen's double doors open by themselves for 4 s
-// every 9 s; the bottom pen's front gate is a toggle (its line lies before the hero), its
+// Timers and toggles: the top pen's double doors open by themselves for 3 s
+// every 10 s; the bottom pen's front gate is a toggle (its line lies before the hero), its
 // back gate a timer (3 s open every 9 s), so it never keeps anyone in.
 void buildLevel3(CLevelBuilder& b)
 {
@@ -91,7 +91,7 @@ void buildLevel3(CLevelBuilder& b)
     b.wall({1.2, 2.2}, {1.2, 3.5});
     b.fence({-1.2, 2.2}, {0.0, 2.2}, 0);
     b.fence({1.2, 2.2}, {0.0, 2.2}, 0);
-    b.timer(0, 1000, 4000, 5000);
+    b.timer(0, 1000, 3000, 7000);
     // Bottom-left pen with two doors on its right side: the toggle above,
     // the slow timer below.
     b.walls({{-3.5, -1.2}, {-2.6, -1.2}, {-2.6, -1.6}});
@@ -111,7 +111,7 @@ void buildLevel3(CLevelBuilder& b)
 
 // Secret walls and repulsors: two balls bounce inside a vault whose walls
 // only balls feel; the hero and the monsters roll through them. Repulsors in
-// the corners chase the balls out. Three monsters, twelve balls.
+// the corners chase the balls out. Three monsters, fourteen balls.
 void buildLevel4(CLevelBuilder& b)
 {
     const double v = 0.9;
@@ -134,8 +134,8 @@ void buildLevel4(CLevelBuilder& b)
     b.player({0, -2.0});
     b.monster({-2.2, 1.0});
     b.monster({2.2, 1.0});
-    // The third waits at the top until the hero comes within its range.
-    b.monster({0, 2.2});
+    // The third starts at the top, just within the hero's range.
+    b.monster({0, 1.8});
     b.ball({-0.4, 0.3});
     b.ball({0.4, -0.3});
     b.ball({0.2, 0.55});
@@ -148,6 +148,8 @@ void buildLevel4(CLevelBuilder& b)
     b.ball({2.0, -2.4});
     b.ball({-0.9, -3.0});
     b.ball({0.9, -3.0});
+    b.ball({-3.0, 0.2});
+    b.ball({3.0, 0.2});
 }
 
 }  // namespace
