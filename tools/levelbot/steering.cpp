@@ -1,11 +1,11 @@
 #include "tools/levelbot/steering.h"
 
-#include "math/geometry.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include "math/geometry.h"
 
 namespace {
 
@@ -251,7 +251,8 @@ bool CSteering::fetchMonster(const CArenaView& view, const CLevel& level, CVerte
             const CVertex p = from + CVertex(std::cos(k * PI / 4), std::sin(k * PI / 4), 0) * r;
             const double c = m_Grid.cost(p);
             CContact contact;
-            if (c >= 0 && (bestCost < 0 || c < bestCost) && !level.findWallContact(CSegment(from, p), 0, false, contact)) {
+            if (c >= 0 && (bestCost < 0 || c < bestCost) &&
+                !level.findWallContact(CSegment(from, p), 0, false, contact)) {
                 bestCost = c;
                 best = p;
             }
@@ -406,12 +407,10 @@ CKeyChoice CSteering::decide(const CArenaView& view, const CLevel& level)
     watchMonsters(view, level);
     const CVertex wanted = wantedVelocity(view, level);
     ++m_iFrame;
-    double safeDistance = SAFE_DISTANCE;
-    if (m_iBreakOutFrames > 0) {
+    const bool breakingOut = m_iBreakOutFrames > 0;
+    if (breakingOut)
         --m_iBreakOutFrames;
-        safeDistance = BREAK_OUT_DISTANCE;
-    }
-    const CKeyChoice keys = keysFor(view, wanted, safeDistance);
+    const CKeyChoice keys = keysFor(view, wanted, breakingOut ? BREAK_OUT_DISTANCE : SAFE_DISTANCE);
     // Cornered: a monster can swing round a hero pressed into a corner for
     // ever without touching it, and while it does every way out looks unsafe.
     const bool cornered = std::string(m_szMode) == "flee" && view.m_HeroSpeed.length() < CORNERED_SPEED;
@@ -420,7 +419,7 @@ CKeyChoice CSteering::decide(const CArenaView& view, const CLevel& level)
         m_iCorneredFrames = 0;
         m_iBreakOutFrames = BREAK_OUT_FRAMES;
     }
-    if (m_iBreakOutFrames > 0 && safeDistance == BREAK_OUT_DISTANCE && std::string(m_szMode) != "flee")
+    if (breakingOut && std::string(m_szMode) != "flee")
         m_szMode = "break";
     return keys;
 }

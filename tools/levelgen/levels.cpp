@@ -111,7 +111,7 @@ void buildLevel3(CLevelBuilder& b)
 
 // Secret walls and repulsors: two balls bounce inside a vault whose walls
 // only balls feel; the hero and the monsters roll through them. Repulsors in
-// the corners chase the balls out. Three monsters, fourteen balls.
+// the corners chase the balls out. Three monsters, twelve balls.
 void buildLevel4(CLevelBuilder& b)
 {
     const double v = 0.9;
@@ -148,8 +148,6 @@ void buildLevel4(CLevelBuilder& b)
     b.ball({2.0, -2.4});
     b.ball({-0.9, -3.0});
     b.ball({0.9, -3.0});
-    b.ball({-3.0, 0.2});
-    b.ball({3.0, 0.2});
 }
 
 }  // namespace
