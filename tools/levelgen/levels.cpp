@@ -111,7 +111,9 @@ void buildLevel3(CLevelBuilder& b)
 
 // Secret walls and repulsors: two balls bounce inside a vault whose walls
 // only balls feel; the hero and the monsters roll through them. Repulsors in
-// the corners chase the balls out. Three monsters, twelve balls.
+// the corners chase the balls out. Three monsters, twelve balls: with more,
+// balls jostled against a lair's corner during the countdown and crept in
+// (a move's second half is not cut short by walls), so some died before GO.
 void buildLevel4(CLevelBuilder& b)
 {
     const double v = 0.9;
