@@ -81,8 +81,9 @@ void buildLevel2(CLevelBuilder& b)
 }
 
 // Timers and toggles: the top pen's double doors open by themselves for 3 s
-// every 10 s; the bottom pen's front gate is a toggle (its line lies before the hero), its
-// back gate a timer (3 s open every 9 s), so it never keeps anyone in.
+// every 10 s; the bottom pen's front gate is a toggle (its line lies before
+// the hero), its back gate a timer (3 s open every 9 s), so it never keeps
+// anyone in.
 void buildLevel3(CLevelBuilder& b)
 {
     // Top pen on a timer: its whole front opens, wide enough for a monster
