@@ -110,7 +110,7 @@ void buildLevel3(CLevelBuilder& b)
     b.ball({2.6, 1.5});
 }
 
-// Secret walls and repulsors: two balls bounce inside a vault whose walls
+// Secret walls and repulsors: three balls bounce inside a vault whose walls
 // only balls feel; the hero and the monsters roll through them. Repulsors in
 // the corners chase the balls out. Three monsters, twelve balls: with more,
 // balls jostled against a lair's corner during the countdown and crept in
