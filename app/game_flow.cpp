@@ -201,8 +201,15 @@ void CGame::restartLevel()
     }
     if (!network) {
         for (size_t i = 0; i < m_Monsters.size() && i < monsterStarts.size(); ++i) {
-            m_Monsters[i]->m_Pos = monsterStarts[i];
-            m_Monsters[i]->m_Pos.z = m_Monsters[i]->m_dRadius;
+            // A kept monster starts at rest, as a new one would: the speed
+            // of its last chase would send it across the arena at GO.
+            CMonster* monster = m_Monsters[i];
+            monster->m_Pos = monsterStarts[i];
+            monster->m_Pos.z = monster->m_dRadius;
+            monster->m_LastGoodPos = monster->m_Pos;
+            monster->m_Speed = CVertex();
+            monster->m_Move = CVertex();
+            monster->m_Force = CVertex();
         }
     } else if (m_bFirstStart && !m_Monsters.empty()) {
         // Without ball starts every client takes the first monster start.

@@ -4,6 +4,7 @@
 
 #include "app/game.h"
 #include "app/recorder.h"
+#include "entities/contact.h"
 #include "entities/hero.h"
 #include "entities/monster.h"
 #include "platform/ticks.h"
@@ -94,6 +95,30 @@ TEST_F(LevelFlowTest, StatisticsOfALossThenTwoEqualWins)
     EXPECT_EQ(info.m_iVictories, 2);
     EXPECT_EQ(info.m_iBestTime, 40000);
     EXPECT_EQ(game().m_CurrentInfo.m_iLastTime, 40000);
+}
+
+TEST_F(LevelFlowTest, ANewAttemptStartsTheMonstersAtRest)
+{
+    // The monsters are kept from one attempt to the next; the chase of the
+    // last one must not carry over into the first moment of the next.
+    game().loadLevel("small", true);
+    game().restartLevel();
+    ASSERT_EQ(game().m_Monsters.size(), 1u);
+    CMonster* monster = game().m_Monsters[0];
+    monster->m_Speed = CVertex(0.1, 0, 0);
+    monster->m_Force = CVertex(0.01, 0, 0);
+    monster->m_Pos = CVertex(1, 1, 0.2);
+    game().restartLevel();
+    ASSERT_EQ(game().m_Monsters[0], monster) << "the same monster is placed again";
+    EXPECT_TRUE(monster->m_Pos.isClose(CVertex(-1.5, 0, monster->m_dRadius)));
+    EXPECT_TRUE(monster->m_Speed.isClose(CVertex()));
+    game().m_iState = GAME_STATE_PLAYING;
+    game().beginAttempt();
+    ticks::advance(30);
+    game().update();
+    // One frame of the pull towards the hero, 1.5 away, moves it a hair; at
+    // the speed of a chase it would have gone 0.1.
+    EXPECT_LT(planarDistance2(monster->m_Pos, CVertex(-1.5, 0, 0)), 0.01 * 0.01);
 }
 
 TEST_F(LevelFlowTest, AReplayedAttemptCountsNothing)

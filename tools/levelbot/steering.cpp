@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+
+#include "math/geometry.h"
 
 namespace {
 
@@ -39,6 +42,19 @@ const double FLEE_TIE_WEIGHT = 0.05;
 const int STUCK_PERIOD = 90;
 const double STUCK_DISTANCE = 0.25;
 const int NUDGE_FRAMES = 25;
+// Monsters that moved less than this in a check period stand still; when
+// every monster stands still or is held behind a wall, the bot fetches the
+// nearest until it is this near.
+const double MONSTER_STILL_DISTANCE = 0.15;
+const int FETCH_AFTER_FRAMES = STUCK_PERIOD;  // also: held behind a wall this long
+const double FETCH_NEAR = 1.2;
+// Cornered: no safe choice for this many frames in a row with the hero
+// slower than CORNERED_SPEED; then a break-out of BREAK_OUT_FRAMES frames,
+// in which a choice is safe that keeps BREAK_OUT_DISTANCE (contact is at 0.35).
+const int CORNERED_FRAMES = 200;
+const double CORNERED_SPEED = 0.01;
+const int BREAK_OUT_FRAMES = 40;
+const double BREAK_OUT_DISTANCE = 0.45;
 
 double planar(const CVertex& a, const CVertex& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -185,6 +201,69 @@ bool CSteering::headThroughGates(const CArenaView& view, CVertex& velocity)
     return true;
 }
 
+void CSteering::watchMonsters(const CArenaView& view, const CLevel& level)
+{
+    const size_t n = view.m_Monsters.size();
+    if (m_MonstersBefore.size() != n) {
+        m_MonstersBefore = view.m_Monsters;
+        m_MonstersStill.assign(n, false);
+        m_MonstersHeldFrames.assign(n, 0);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        // The monster comes straight at the hero: a wall on that line holds it.
+        CContact contact;
+        const CSegment line(CVertex(view.m_Monsters[i].x, view.m_Monsters[i].y, 0),
+                            CVertex(view.m_Hero.x, view.m_Hero.y, 0));
+        m_MonstersHeldFrames[i] = level.findWallContact(line, 0, false, contact) ? m_MonstersHeldFrames[i] + 1 : 0;
+    }
+    if (m_iFrame % STUCK_PERIOD != 0)
+        return;
+    for (size_t i = 0; i < n; ++i)
+        m_MonstersStill[i] = m_iFrame > 0 && planar(view.m_Monsters[i], m_MonstersBefore[i]) < MONSTER_STILL_DISTANCE;
+    m_MonstersBefore = view.m_Monsters;
+}
+
+bool CSteering::fetchMonster(const CArenaView& view, const CLevel& level, CVertex& velocity)
+{
+    // A monster that cannot move towards the hero cannot run into a ball:
+    // out of the hero's pull, pulled straight into the edge of a hole or
+    // against a wall, it waits for the hero to come round to it.
+    if (view.m_Monsters.empty())
+        return false;
+    const CVertex* nearest = nullptr;
+    for (size_t i = 0; i < view.m_Monsters.size(); ++i) {
+        const bool held = m_MonstersHeldFrames[i] >= FETCH_AFTER_FRAMES;
+        if (!held && !m_MonstersStill[i])
+            return false;
+        const CVertex& m = view.m_Monsters[i];
+        if (!nearest || planar(view.m_Hero, m) < planar(view.m_Hero, *nearest))
+            nearest = &m;
+    }
+    if (planar(view.m_Hero, *nearest) < FETCH_NEAR)
+        return false;
+    // The monster itself, or the cheapest floor round it in its sight (a
+    // monster shut in a pen is fetched through the gate, once it is open).
+    double bestCost = m_Grid.cost(*nearest);
+    CVertex best = *nearest;
+    const CVertex from(nearest->x, nearest->y, 0);
+    for (double r : {0.4, 0.8, 1.2})
+        for (int k = 0; k < 8; ++k) {
+            const CVertex p = from + CVertex(std::cos(k * PI / 4), std::sin(k * PI / 4), 0) * r;
+            const double c = m_Grid.cost(p);
+            CContact contact;
+            if (c >= 0 && (bestCost < 0 || c < bestCost) &&
+                !level.findWallContact(CSegment(from, p), 0, false, contact)) {
+                bestCost = c;
+                best = p;
+            }
+        }
+    CVertex point;
+    if (bestCost < 0 || !m_Grid.waypoint(best, 4, point))
+        return false;
+    velocity = towards(view.m_Hero, point, CRUISE);
+    return true;
+}
+
 CVertex CSteering::wantedVelocity(const CArenaView& view, const CLevel& level)
 {
     if (m_iNudgeFrames > 0) {
@@ -202,6 +281,9 @@ CVertex CSteering::wantedVelocity(const CArenaView& view, const CLevel& level)
         m_LastCheck = view.m_Hero;
     }
     CVertex v;
+    m_szMode = "fetch";
+    if (fetchMonster(view, level, v))
+        return v;
     m_szMode = "herd";
     if (herd(view, v))
         return v;
@@ -267,7 +349,7 @@ double CSteering::safety(const CArenaView& view, const CVertex& force, bool brak
     return nearest;
 }
 
-CKeyChoice CSteering::keysFor(const CArenaView& view, const CVertex& wanted)
+CKeyChoice CSteering::keysFor(const CArenaView& view, const CVertex& wanted, double safeDistance)
 {
     // The game's own axes: Up pushes along d, Control+Left along s.
     const double yaw = view.m_dCameraYaw;
@@ -299,7 +381,7 @@ CKeyChoice CSteering::keysFor(const CArenaView& view, const CVertex& wanted)
                 bestSafety = score;
                 safest = keys;
             }
-            if (safe < SAFE_DISTANCE)
+            if (safe < safeDistance)
                 continue;
             const double error = (v + f - wanted).length2();
             if (error < bestError) {
@@ -322,7 +404,22 @@ CKeyChoice CSteering::decide(const CArenaView& view, const CLevel& level)
         m_Grid.plan(view.m_Hero, spots);
         m_OpenGrid.plan(view.m_Hero, spots);
     }
+    watchMonsters(view, level);
     const CVertex wanted = wantedVelocity(view, level);
     ++m_iFrame;
-    return keysFor(view, wanted);
+    const bool breakingOut = m_iBreakOutFrames > 0;
+    if (breakingOut)
+        --m_iBreakOutFrames;
+    const CKeyChoice keys = keysFor(view, wanted, breakingOut ? BREAK_OUT_DISTANCE : SAFE_DISTANCE);
+    // Cornered: a monster can swing round a hero pressed into a corner for
+    // ever without touching it, and while it does every way out looks unsafe.
+    const bool cornered = std::string(m_szMode) == "flee" && view.m_HeroSpeed.length() < CORNERED_SPEED;
+    m_iCorneredFrames = cornered ? m_iCorneredFrames + 1 : 0;
+    if (m_iCorneredFrames >= CORNERED_FRAMES) {
+        m_iCorneredFrames = 0;
+        m_iBreakOutFrames = BREAK_OUT_FRAMES;
+    }
+    if (breakingOut && std::string(m_szMode) != "flee")
+        m_szMode = "break";
+    return keys;
 }

@@ -13,6 +13,14 @@
 //   - else to the line of a switch or toggle that opens a closed gate;
 //   - else towards the nearest ball as if every gate were open, which waits
 //     at a gate on a timer.
+// Before all that, when every monster has stood still or been held behind a
+// wall for a while (out of the hero's pull, pulled into the edge of a hole,
+// or shut in a pen or kept out of one), it fetches one: it rolls towards it,
+// through gates when they open, until the monster comes.
+// When no choice has been safe for several seconds while the hero stands
+// still (pressed into a corner, a monster swinging round it without ever
+// touching), it breaks out: for a moment a choice counts as safe that keeps
+// a smaller distance.
 // Routes avoid monsters, corners and the lines of toggles and inverted
 // switches that would shut a gate again. The camera never turns: Control is
 // held, and Up, Down and Control+Left/Right push along the view's axes.
@@ -41,11 +49,13 @@ private:
     bool herd(const CArenaView& view, CVertex& velocity);
     bool useSwitch(const CArenaView& view, const CLevel& level, CVertex& velocity);
     bool headThroughGates(const CArenaView& view, CVertex& velocity);
+    bool fetchMonster(const CArenaView& view, const CLevel& level, CVertex& velocity);
+    void watchMonsters(const CArenaView& view, const CLevel& level);
     CVertex towards(const CVertex& from, const CVertex& to, double speed) const;
     // The nearest a monster comes with these keys; `final`: how near the
     // nearest is at the end of the look-ahead.
     double safety(const CArenaView& view, const CVertex& force, bool brake, double& final) const;
-    CKeyChoice keysFor(const CArenaView& view, const CVertex& wanted);
+    CKeyChoice keysFor(const CArenaView& view, const CVertex& wanted, double safeDistance);
     std::vector<CNavGrid::CDearSpot> dearSpots(const CArenaView& view, const CLevel& level) const;
 
     CNavGrid m_Grid;
@@ -57,6 +67,16 @@ private:
     CVertex m_LastCheck;
     int m_iNudgeFrames = 0;
     CVertex m_Nudge;
+    // Where each monster was a while ago, whether it has stood still since,
+    // and for how many frames in a row a wall has stood between it and the
+    // hero.
+    std::vector<CVertex> m_MonstersBefore;
+    std::vector<bool> m_MonstersStill;
+    std::vector<int> m_MonstersHeldFrames;
+    // Frames in a row without a safe choice while the hero stands still, and
+    // what is left of a break-out.
+    int m_iCorneredFrames = 0;
+    int m_iBreakOutFrames = 0;
 };
 
 #endif

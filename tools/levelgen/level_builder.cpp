@@ -9,6 +9,9 @@ CVertex vertex(CPoint2 p) { return CVertex(p.x, p.y, 0); }
 // Half the side of a monster's lair: room for the monster (radius 0.2) and
 // the wall margin.
 const double LAIR_HALF_SIZE = 0.4;
+// The automatic borders cut each corner of the arena diagonally, this far
+// from the corner along both sides.
+const double BORDER_CORNER_CUT = 0.7;
 
 }  // namespace
 
@@ -19,6 +22,16 @@ CLevelBuilder::CLevelBuilder(double sceneSize)
     m_Level.m_MonstersStart.clear();
     m_Level.m_bAutoBorders = true;
     m_Level.rebuildBorders();
+    // The triangle behind each corner cut has no floor. A ball or monster
+    // that slips through the cut's wall (a fast move's second half is not
+    // cut short by walls) would be stuck there for good, touching three
+    // walls at once and out of everyone's reach; over a hole it is put back
+    // where it last stood on the floor instead.
+    const double s = sceneSize, c = BORDER_CORNER_CUT;
+    hole({{s - c, s}, {s, s}, {s, s - c}});
+    hole({{s, c - s}, {s, -s}, {s - c, -s}});
+    hole({{c - s, -s}, {-s, -s}, {-s, c - s}});
+    hole({{-s, s - c}, {-s, s}, {c - s, s}});
 }
 
 void CLevelBuilder::post(CPoint2 p)

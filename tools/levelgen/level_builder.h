@@ -17,7 +17,8 @@ struct CPoint2 {
 
 class CLevelBuilder {
 public:
-    // An empty arena of half-size `sceneSize` with automatic borders.
+    // An empty arena of half-size `sceneSize` with automatic borders; the
+    // corners behind the borders' corner cuts have no floor.
     explicit CLevelBuilder(double sceneSize);
 
     // A wall, with posts at the ends that do not already have one.

@@ -21,11 +21,10 @@ void buildLevel0(CLevelBuilder& b)
     b.wall({-2.3, -1.2}, {-1.5, -2.0});
     b.wall({2.3, -1.2}, {1.5, -2.0});
 
-    b.player({0, -1.6});
-    b.monster({-2.0, 1.2});
+    b.player({0, -2.2});
+    b.monster({-2.0, 1.4});
     b.ball({0, 0.3});
     b.ball({1.3, 0.9});
-    b.ball({0.9, 2.2});
 }
 
 // Gates and switches: a ball waits in a pen at the top behind double
@@ -37,8 +36,8 @@ void buildLevel1(CLevelBuilder& b)
     b.walls({{0.6, 1.2}, {1.4, 1.2}, {1.4, 3.2}});
     b.fence({-0.6, 1.2}, {0.0, 1.2}, 0);
     b.fence({0.6, 1.2}, {0.0, 1.2}, 1);
-    b.lineTrigger(0, SWITCH, {-0.5, -1.6}, {0.5, -1.6}, 12000);
-    b.lineTrigger(1, SWITCH, {-0.5, 2.0}, {0.5, 2.0}, 12000);
+    b.lineTrigger(0, SWITCH, {-0.5, -1.6}, {0.5, -1.6}, 20000);
+    b.lineTrigger(1, SWITCH, {-0.5, 2.0}, {0.5, 2.0}, 20000);
     // The monster's den on the right.
     b.walls({{3.2, -1.0}, {2.4, -1.0}, {2.4, -0.2}});
 
@@ -48,22 +47,27 @@ void buildLevel1(CLevelBuilder& b)
     b.ball({-2.5, 0.5});
 }
 
-// Holes and islands: a chasm splits the arena, crossed by two bridges; its
-// edges are bevelled so that balls stay out, but the two small pits by the
-// start have no bevel: rolling into one stops you dead.
+// Holes and islands: a chasm splits the arena from border to border,
+// crossed by two bridges; its edges are bevelled so that balls stay out, but
+// the two small pits by the start have no bevel: rolling into one stops you
+// dead. (A chasm that stopped short of the borders would leave a slot
+// narrower than a ball, which balls and monsters slip into and never leave.)
 void buildLevel2(CLevelBuilder& b)
 {
     const double y0 = -0.35, y1 = 0.35;  // the chasm's edges
-    const double x = 3.2;                // its ends, bevelled off
+    const double x = 3.5;                // its ends, at the borders
     b.hole({{-x, y1}, {x, y1}, {x, y0}, {-x, y0}});
-    b.island({{-2.4, y0}, {-1.6, y0}, {-1.6, y1}, {-2.4, y1}});
-    b.island({{1.6, y0}, {2.4, y0}, {2.4, y1}, {1.6, y1}});
-    b.bevels({{-2.4, y1}, {-x, y1}, {-x, y0}, {-2.4, y0}});
-    b.bevels({{-1.6, y1}, {1.6, y1}});
-    b.bevels({{-1.6, y0}, {1.6, y0}});
-    b.bevels({{-1.6, y1}, {-1.6, y0}});
-    b.bevels({{1.6, y1}, {1.6, y0}});
-    b.bevels({{2.4, y1}, {x, y1}, {x, y0}, {2.4, y0}});
+    const double b0 = 1.4, b1 = 2.6;     // the bridges' sides
+    b.island({{-b1, y0}, {-b0, y0}, {-b0, y1}, {-b1, y1}});
+    b.island({{b0, y0}, {b1, y0}, {b1, y1}, {b0, y1}});
+    b.bevels({{-b1, y1}, {-x, y1}});
+    b.bevels({{-b1, y0}, {-x, y0}});
+    b.bevels({{-b0, y1}, {b0, y1}});
+    b.bevels({{-b0, y0}, {b0, y0}});
+    b.bevels({{-b0, y1}, {-b0, y0}});
+    b.bevels({{b0, y1}, {b0, y0}});
+    b.bevels({{b1, y1}, {x, y1}});
+    b.bevels({{b1, y0}, {x, y0}});
     // The pits.
     b.hole({{-1.0, -1.6}, {-0.5, -1.6}, {-0.5, -2.1}, {-1.0, -2.1}});
     b.hole({{0.5, -1.6}, {1.0, -1.6}, {1.0, -2.1}, {0.5, -2.1}});
@@ -72,21 +76,23 @@ void buildLevel2(CLevelBuilder& b)
     b.monster({0, 1.3});
     b.ball({-2.6, 2.4});
     b.ball({2.6, 2.4});
-    b.ball({0, 2.8});
     b.ball({-2.6, -2.6});
     b.ball({2.6, -2.6});
 }
 
-// Timers and toggles: the top pen opens by itself for 4 s every 9 s; the
-// bottom pen's front gate is a toggle (its line lies before the hero), its
-// back gate a timer (3 s open every 9 s), so it never keeps anyone in.
+// Timers and toggles: the top pen's double doors open by themselves for 3 s
+// every 10 s; the bottom pen's front gate is a toggle (its line lies before
+// the hero), its back gate a timer (3 s open every 9 s), so it never keeps
+// anyone in.
 void buildLevel3(CLevelBuilder& b)
 {
-    // Top pen on a timer.
-    b.walls({{-0.4, 2.2}, {-1.2, 2.2}, {-1.2, 3.5}});
-    b.walls({{0.4, 2.2}, {1.2, 2.2}, {1.2, 3.5}});
-    b.fence({-0.4, 2.2}, {0.4, 2.2}, 0);
-    b.timer(0, 1000, 4000, 5000);
+    // Top pen on a timer: its whole front opens, wide enough for a monster
+    // to follow the hero in or out.
+    b.wall({-1.2, 2.2}, {-1.2, 3.5});
+    b.wall({1.2, 2.2}, {1.2, 3.5});
+    b.fence({-1.2, 2.2}, {0.0, 2.2}, 0);
+    b.fence({1.2, 2.2}, {0.0, 2.2}, 0);
+    b.timer(0, 1000, 3000, 7000);
     // Bottom-left pen with two doors on its right side: the toggle above,
     // the slow timer below.
     b.walls({{-3.5, -1.2}, {-2.6, -1.2}, {-2.6, -1.6}});
@@ -104,9 +110,11 @@ void buildLevel3(CLevelBuilder& b)
     b.ball({2.6, 1.5});
 }
 
-// Secret walls and repulsors: two balls bounce inside a vault whose walls
+// Secret walls and repulsors: three balls bounce inside a vault whose walls
 // only balls feel; the hero and the monsters roll through them. Repulsors in
-// the corners chase the balls out. Three monsters, nine balls.
+// the corners chase the balls out. Three monsters, twelve balls: with more,
+// balls jostled against a lair's corner during the countdown and crept in
+// (a move's second half is not cut short by walls), so some died before GO.
 void buildLevel4(CLevelBuilder& b)
 {
     const double v = 0.9;
@@ -126,13 +134,14 @@ void buildLevel4(CLevelBuilder& b)
     b.wall({-2.4, 1.6}, {-1.6, 2.4});
     b.wall({2.4, 1.6}, {1.6, 2.4});
 
-    b.player({0, -2.6});
-    b.monster({-2.0, 0.6});
-    b.monster({2.0, 0.6});
-    // The third waits at the top until the hero comes within its range.
-    b.monster({0, 2.2});
+    b.player({0, -2.0});
+    b.monster({-2.2, 1.0});
+    b.monster({2.2, 1.0});
+    // The third starts at the top, just within the hero's range.
+    b.monster({0, 1.8});
     b.ball({-0.4, 0.3});
     b.ball({0.4, -0.3});
+    b.ball({0.2, 0.55});
     b.ball({0, 3.0});
     b.ball({-3.0, -1.2});
     b.ball({3.0, -1.2});
@@ -140,6 +149,8 @@ void buildLevel4(CLevelBuilder& b)
     b.ball({1.2, 2.9});
     b.ball({-2.0, -2.4});
     b.ball({2.0, -2.4});
+    b.ball({-0.9, -3.0});
+    b.ball({0.9, -3.0});
 }
 
 }  // namespace
