@@ -42,8 +42,15 @@ bool CChildProcess::start(const std::string& program, const std::vector<std::str
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // Only the standard streams are passed on: the launcher's sockets (the
+    // discovery port, the display and accessibility connections) stay its
+    // own, so a game that outlives the launcher holds none of them.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+    const int error = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (error != 0)
         return false;

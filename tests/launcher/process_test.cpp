@@ -9,6 +9,9 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 CChildProcess::EState waitForEnd(CChildProcess& child)
@@ -47,6 +50,27 @@ TEST(ChildProcess, ArgumentsArriveUnchangedAndTheExitCodeIsSeen)
     EXPECT_EQ(child.exitCode(), 3);
     EXPECT_EQ(child.poll(), CChildProcess::CHILD_NONE);
     EXPECT_EQ(readFile(out), out + "\nmy level\na\"b\n$(false)\n; rm x\n");
+    std::filesystem::remove(out);
+}
+
+TEST(ChildProcess, OnlyTheStandardStreamsAreInherited)
+{
+    const std::string out =
+        (std::filesystem::temp_directory_path() / ("launcher-fds-" + std::to_string(std::random_device()()))).string();
+    // A descriptor without close-on-exec, as a toolkit or a socket library
+    // may leave one.
+    const int open = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(open, 3);
+    CChildProcess child;
+    ASSERT_TRUE(child.start("/bin/sh", {"-c", "ls /proc/self/fd > \"$0\"", out}));
+    EXPECT_EQ(waitForEnd(child), CChildProcess::CHILD_ENDED);
+    ::close(open);
+    // 0, 1, 2 and the one ls reads the listing through, nothing more.
+    std::istringstream listing(readFile(out));
+    int fd = 0, beyondStandard = 0;
+    while (listing >> fd)
+        beyondStandard += fd > 2 ? 1 : 0;
+    EXPECT_EQ(beyondStandard, 1) << readFile(out);
     std::filesystem::remove(out);
 }
 
