@@ -56,7 +56,11 @@ class FrameStats(unittest.TestCase):
         self.assertGreater(step["mean_us"], 0, step)
         # A frame holds its step and its drawing; the frames in play fit in
         # the time the game was in play (with the start-up's last moments).
-        self.assertGreaterEqual(frame["mean_us"] * 1.001, step["mean_us"] + draw["mean_us"], figures)
+        # The frames cover every step and drawing but (at most) the last
+        # ones, which no later step closes.
+        total = lambda f: f["count"] * f["mean_us"]
+        self.assertGreaterEqual(total(frame) * 1.001, total(step) + total(draw) - step["max_us"] - draw["max_us"],
+                                figures)
         self.assertLess(frame["count"] * frame["mean_us"] / 1e6, elapsed + 5, figures)
         self.assertIn(abs(frame["count"] - step["count"]), (0, 1), figures)
 
