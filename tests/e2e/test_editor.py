@@ -18,11 +18,14 @@ BUILD_DIR = os.environ.get("VORBIX_BUILD_DIR", os.path.join(os.path.dirname(__fi
 LEVELCHECK = os.path.join(BUILD_DIR, "tools", "levelcheck", "levelcheck")
 
 # The level, in level coordinates (the editor's map shows y downwards).
-PLAYER = (-0.2, -1.4)                 # the monster seen through the gate's middle
+PLAYER = (-0.7, -2.2)                 # the monster seen through the gate's middle
 MONSTER = (1.8, 1.8)                  # shut in a room whose door is the gate
 ROOM_WALLS = [((1.0, 1.0), (1.0, 2.5)), ((1.6, 1.0), (2.5, 1.0))]
 GATE = ((1.0, 1.0), (1.6, 1.0))
-SWITCH = ((-0.1, -0.6), (0.5, -1.0))   # across the hero's way to the monster
+# Across the hero's way, soon after the start: the gate swings open for
+# about two seconds, and the long roll after the switch gives it that time
+# before the hero meets the monster at the gate.
+SWITCH = ((-0.6, -1.4), (0.0, -1.8))
 POST = (0.0, 1.8)
 BALLS = [(-2.0, -2.0), (2.0, -2.0)]
 HOLE = [(-2.0, 1.8), (-1.0, 1.8), (-1.0, 0.8), (-2.0, 0.8)]  # clockwise: a hole
@@ -125,12 +128,12 @@ class BuildSaveCheckAndPlay(unittest.TestCase):
             for element in ('<sequence name="m_BlocksPos" size="2">', '<sequence name="m_PillarPos" size="1">',
                             '<sequence name="m_BlocksSecretPos" size="0">', '<sequence name="m_Fences" size="1">',
                             '<sequence name="m_BallsStart" size="2">', '<sequence name="m_MonstersStart" size="1">',
-                            '<sequence name="m_Holes" size="2">', '<member name="m_PlayerStart">(-0.2,-1.4,0)'):
+                            '<sequence name="m_Holes" size="2">', '<member name="m_PlayerStart">(-0.7,-2.2,0)'):
                 self.assertIn(element, text)
             # The gate belongs to trigger 0, a switch held 10 s; the other
             # triggers (timers that would open a gate by themselves) have no line.
             self.assertIn("<element>(1,1,0) (1.6,1,0) 0 </element>", text)
-            self.assertIn("<element>(-0.1,-0.6,0) (0.5,-1,0) 1 10000 5000 0 </element>", text)
+            self.assertIn("<element>(-0.6,-1.4,0) (0,-1.8,0) 1 10000 5000 0 </element>", text)
 
             check = subprocess.run([LEVELCHECK, path], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             self.assertEqual(check.returncode, 0, check.stdout)
