@@ -126,6 +126,7 @@ private:
     static int clientTcpThread(void* self);
     static int udpThread(void* self);
     void runServerTcp();
+    bool waitForData(SDLNet_GenericSocket socket);
     void runClientTcp();
     void runUdp();
     void acceptConnection(std::vector<CConnection>& connections);

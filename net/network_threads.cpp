@@ -288,27 +288,34 @@ void CNetwork::loseServer(const char* why)
     m_bClient = false;
 }
 
+bool CNetwork::waitForData(SDLNet_GenericSocket socket)
+{
+    // One wait of a single-socket reader: at most the threads' wait time, so
+    // that the stop flag is seen soon.
+    SDLNet_SocketSet set = SDLNet_AllocSocketSet(1);
+    if (!set) {
+        logToConsole("SDLNet_AllocSocketSet: %s\n", SDLNet_GetError());
+        SDL_Delay(NTWRK_THREAD_WAIT_MS);
+        return false;
+    }
+    SDLNet_AddSocket(set, socket);
+    const int ready = SDLNet_CheckSockets(set, NTWRK_THREAD_WAIT_MS);
+    SDLNet_FreeSocketSet(set);
+    if (ready < 0) {
+        logToConsole("SDLNet_CheckSockets: %s\n", SDLNet_GetError());
+        SDL_Delay(10);
+        return false;
+    }
+    return ready > 0 && SDLNet_SocketReady(socket);
+}
+
 void CNetwork::runClientTcp()
 {
     logToFile("CNetwork_TCP_client_thread started.\n");
     m_TCPReceiveBuffer.resize(NTWRK_TCP_READ_CHUNK);
     CNetFrameReader reader;
     while (!m_bStopThreads) {
-        SDLNet_SocketSet set = SDLNet_AllocSocketSet(1);
-        if (!set) {
-            logToConsole("SDLNet_AllocSocketSet: %s\n", SDLNet_GetError());
-            SDL_Delay(NTWRK_THREAD_WAIT_MS);
-            continue;
-        }
-        SDLNet_TCP_AddSocket(set, m_TCPSocket);
-        const int ready = SDLNet_CheckSockets(set, NTWRK_THREAD_WAIT_MS);
-        SDLNet_FreeSocketSet(set);
-        if (ready < 0) {
-            logToConsole("SDLNet_CheckSockets: %s\n", SDLNet_GetError());
-            SDL_Delay(10);
-            continue;
-        }
-        if (ready == 0 || !SDLNet_SocketReady(m_TCPSocket))
+        if (!waitForData(reinterpret_cast<SDLNet_GenericSocket>(m_TCPSocket)))
             continue;
         if (queueIsFull()) {
             SDL_Delay(5);
@@ -351,22 +358,9 @@ void CNetwork::runUdp()
     logToFile("CNetwork_UDP_thread started.\n");
     unsigned dropped = 0;
     while (!m_bStopThreads) {
-        SDLNet_SocketSet set = SDLNet_AllocSocketSet(1);
-        if (!set) {
-            logToConsole("SDLNet_AllocSocketSet: %s\n", SDLNet_GetError());
-            SDL_Delay(NTWRK_THREAD_WAIT_MS);
-            continue;
-        }
-        SDLNet_UDP_AddSocket(set, m_UDPSocket);
-        const int ready = SDLNet_CheckSockets(set, NTWRK_THREAD_WAIT_MS);
-        SDLNet_FreeSocketSet(set);
-        if (ready < 0) {
-            logToConsole("SDLNet_CheckSockets: %s\n", SDLNet_GetError());
-            SDL_Delay(10);
-            continue;
-        }
+        const bool ready = waitForData(reinterpret_cast<SDLNet_GenericSocket>(m_UDPSocket));
         // A bounded batch per wake, so the stop flag is seen under a flood.
-        for (int batch = 0; ready > 0 && batch < 256; ++batch) {
+        for (int batch = 0; ready && batch < 256; ++batch) {
             const int got = SDLNet_UDP_Recv(m_UDPSocket, m_pReceivePacket);
             if (got == 0)
                 break;
@@ -390,7 +384,7 @@ void CNetwork::runUdp()
                 ++dropped;
         }
         // One line per burst of drops, not one per datagram.
-        if (dropped > 0 && ready > 0) {
+        if (dropped > 0 && ready) {
             logToFile("CNetwork_UDP_thread: %u datagrams dropped (size or full queue)\n", dropped);
             dropped = 0;
         }

@@ -104,7 +104,7 @@ class DialogAndSingleGames(LauncherCase):
         self.assertEqual(games_in(self.workdir), [])
         # A typed address that is none: nothing is sent.
         l.click("I know where to search !", "check box")
-        l.set_text("Search Address:", "198.18.300.1")
+        l.set_text("Search Address:", "not-an-address")
         l.press("Search")
         self.assertEqual(l.message_box("DirectPlay Sample")[-1:], ["Failed Creating Host Address"])
         self.assertEqual(l.lines("Detected hosts:"), ["Could not create given address"])
