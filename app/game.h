@@ -99,10 +99,15 @@ public:
     // --- level flow and progress (game_flow.cpp) ---
     // False when the named level could not be loaded.
     bool loadLevel(const char* name, bool custom);
+    // The progression's current level, or the next of it that is in
+    // levels/ (the index moves on to it); ends the program when none is.
+    std::string nextExistingLevel();
     void restartLevel();
     void endAttempt();
     void onStartKey(int key, int modifiers, bool fromNetwork);
     void resetProgress();
+    // The progress of a new game (the five levels, no statistics), unsaved.
+    void setDefaultProgress();
     void waitForLevelName();
     void beginAttempt();
     void playReplay(const char* file);

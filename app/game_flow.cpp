@@ -3,8 +3,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,9 +16,10 @@
 #include "entities/hero.h"
 #include "entities/monster.h"
 #include "entities/player_colour.h"
-#include "level/level_limits.h"
+#include "level/level_load.h"
 #include "level/level_name.h"
 #include "platform/file_sync.h"
+#include "platform/regular_file.h"
 #include "platform/message_box.h"
 #include "platform/ticks.h"
 #include "sound/sound.h"
@@ -29,8 +30,6 @@ const char* const SAVE_FILE = "vorbix.save";
 const char* const SAVE_FILE_BAD = "vorbix.save.bad";
 const char* const REPLAY_FILE = "replay.vorbix";
 const char* const LEVEL_DIR = "./levels/";
-// Longest level path handed to the file system.
-const size_t MAX_LEVEL_PATH = 1000;
 
 void reportLevelLoadFailure(const char* name, const char* message)
 {
@@ -55,15 +54,14 @@ size_t findLevelInfo(const std::vector<CLevelInfo>& infos, const std::string& na
 }
 
 // A damaged save file is kept beside before the game's next save replaces
-// it, so that nothing the player had is lost for good.
+// it, so that nothing the player had is lost for good. The copy is exactly
+// as private as the save.
 void keepDamagedSaveFile()
 {
-    std::ifstream in(SAVE_FILE, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string reason;
-    if (in.bad() || !replaceFileAtomically(SAVE_FILE_BAD, bytes, reason))
+    if (!copyFileAtomically(SAVE_FILE, SAVE_FILE_BAD, reason))
         std::fprintf(stderr, "Warning: cannot keep the damaged save file as %s (%s)\n", SAVE_FILE_BAD,
-                     reason.empty() ? "read error" : reason.c_str());
+                     reason.c_str());
     else
         std::fprintf(stderr, "Warning: the damaged save file is kept as %s\n", SAVE_FILE_BAD);
 }
@@ -85,6 +83,7 @@ void CGame::loadProgress()
     const int current = m_iCurrentLevel;
     const std::string player = m_PlayerName;
     std::vector<std::string> damaged;
+    bool wholeFileLost = false;
     CPersistFactory* factory = CPersistFactory::get();
     try {
         factory->load(SAVE_FILE);
@@ -95,8 +94,13 @@ void CGame::loadProgress()
         m_iCurrentLevel = current;
         m_PlayerName = player;
         std::fprintf(stderr, "PERSIST_TRY_LOAD: No data.\n");
-        if (isRegularFile(SAVE_FILE))
+        if (isRegularFile(SAVE_FILE)) {
             damaged.push_back(std::string("the whole file: ") + e.getMessage());
+            wholeFileLost = true;
+        } else if (std::strstr(e.getMessage(), NOT_A_REGULAR_FILE)) {
+            std::fprintf(stderr, "Warning: %s is not a regular file: the progress is not read from it\n",
+                         SAVE_FILE);
+        }
     }
     // The game's save holds no objects of their own: any that a file made
     // are not kept.
@@ -122,6 +126,38 @@ void CGame::loadProgress()
         std::fprintf(stderr, "Warning: %s: damaged record skipped: %s\n", SAVE_FILE, record.c_str());
     if (!damaged.empty())
         keepDamagedSaveFile();
+    if (wholeFileLost) {
+        // Nothing of the file could be used: the player is told, and plays
+        // the levels of a new game rather than the built-in empty arena.
+        std::fprintf(stderr, "Warning: %s is damaged: the default progression starts\n", SAVE_FILE);
+        setDefaultProgress();
+    }
+}
+
+std::string CGame::nextExistingLevel()
+{
+    // A level of the progression that has gone from levels/ is passed over
+    // with a word, so that the player goes on playing and keeps the
+    // statistics that -reset would clear.
+    const int count = static_cast<int>(m_LevelFiles.size());
+    for (int tried = 0; tried < count; ++tried) {
+        const std::string& name = m_LevelFiles[m_iCurrentLevel];
+        std::error_code error;
+        if (std::filesystem::exists(LEVEL_DIR + name, error) || error)
+            return name;
+        std::fprintf(stderr, "Warning: %s: the level %s of the progression is missing from levels/: skipped\n",
+                     SAVE_FILE, name.substr(0, 300).c_str());
+        m_iCurrentLevel = (m_iCurrentLevel + 1) % count;
+    }
+    char text[600];
+    std::snprintf(text, sizeof(text),
+                  "None of the levels that the progression of %s names is in levels/ (the first is %.300s).\n"
+                  "Put the levels back into levels/, play one with -level NAME, or start the default "
+                  "progression with -reset (which also clears the statistics).",
+                  SAVE_FILE, m_LevelFiles[m_iCurrentLevel].c_str());
+    std::fprintf(stderr, "Error: %s\n", text);
+    showMessageBox("Error", text);
+    std::exit(-1);
 }
 
 bool CGame::loadLevel(const char* name, bool custom)
@@ -135,7 +171,7 @@ bool CGame::loadLevel(const char* name, bool custom)
             // A save file may name an index outside its own list.
             if (m_iCurrentLevel < 0 || m_iCurrentLevel >= static_cast<int>(m_LevelFiles.size()))
                 m_iCurrentLevel = 0;
-            const std::string next = m_LevelFiles[m_iCurrentLevel];
+            const std::string next = nextExistingLevel();
             return loadLevel(next.c_str(), false);
         }
         buildEmptyLevel();
@@ -148,21 +184,7 @@ bool CGame::loadLevel(const char* name, bool custom)
     try {
         // Whoever names the level (command line, replay, save file, editor,
         // server), it stays inside the levels folder.
-        if (!isValidLevelName(name))
-            throw CPersistException("PERSIST: invalid level name %.300s !", name);
-        if (path.size() > MAX_LEVEL_PATH)
-            throw CPersistException("PERSIST: unable to open %s ! (path too long)", name);
-        // A level file holds one level and nothing else: never data for the
-        // game object, never an object of another type.
-        IPersistObject* object = CPersistFactory::get()->loadInstance(path.c_str(), "CLevel");
-        CPersistFactory::get()->unregisterObject(object);
-        std::unique_ptr<IPersistObject> owner(object);
-        CLevel* level = dynamic_cast<CLevel*>(object);
-        if (!level)
-            throw CPersistException("PERSIST: %s does not hold a level !", path.c_str());
-        const std::string fault = levelLimitFault(*level);
-        if (!fault.empty())
-            throw CPersistException("CLevel: %.300s - %.300s", path.c_str(), fault.c_str());
+        const std::unique_ptr<CLevel> level = loadLevelFile(name);
         prepareLoadedLevel(*level, name);
     } catch (const CPersistException& e) {
         reportLevelLoadFailure(name, e.getMessage());
@@ -349,7 +371,7 @@ void CGame::onStartKey(int key, int /*modifiers*/, bool fromNetwork)
     }
 }
 
-void CGame::resetProgress()
+void CGame::setDefaultProgress()
 {
     m_iCurrentLevel = 0;
     m_PlayerName = "Player";
@@ -357,6 +379,11 @@ void CGame::resetProgress()
     for (int i = 0; i < 5; ++i)
         m_LevelFiles.push_back("level" + std::to_string(i));
     m_LevelInfos.clear();
+}
+
+void CGame::resetProgress()
+{
+    setDefaultProgress();
     saveProgress();
 }
 

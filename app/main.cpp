@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "app/command_line.h"
@@ -20,6 +22,7 @@
 #include "net/network.h"
 #include "persist/persist.h"
 #include "platform/message_box.h"
+#include "platform/regular_file.h"
 #include "platform/ticks.h"
 #include "platform/video_driver.h"
 #include "sound/sound.h"
@@ -28,6 +31,9 @@
 namespace {
 
 const char* const APPLICATION_VERSION = "Vorbix v1.1.00r";
+
+// What the program is doing, for the message when memory runs out.
+const char* s_szActivity = "starting";
 
 void requireDesktopColourDepth(const SDL_VideoInfo* info)
 {
@@ -49,18 +55,27 @@ void requireDesktopColourDepth(const SDL_VideoInfo* info)
 }
 
 // The game reads its data relative to the working directory: started from
-// elsewhere, it would only say that the first texture is missing.
+// elsewhere, it would only say that the first texture is missing. When
+// texs/ is there, the message names what keeps its first texture from
+// opening (a missing file, no descriptor left, not a regular file).
 void requireGameDirectory()
 {
-    std::FILE* probe = std::fopen("texs/sol.tga", "rb");
+    const char* const PROBE = "texs/sol.tga";
+    std::string error;
+    std::FILE* probe = openRegularFile(PROBE, error);
     if (probe) {
         std::fclose(probe);
         return;
     }
-    const char* text = "Vorbix runs from its game directory (build/game/ after a build), which holds "
-                       "texs/, sounds/ and levels/: texs/ was not found in the current folder.";
-    std::fprintf(stderr, "FATAL - %s\n", text);
-    showMessageBox("Error", text);
+    std::error_code folderError;
+    std::string text;
+    if (!std::filesystem::is_directory("texs", folderError) && error != NOT_A_REGULAR_FILE)
+        text = "Vorbix runs from its game directory (build/game/ after a build), which holds "
+               "texs/, sounds/ and levels/: texs/ was not found in the current folder.";
+    else
+        text = std::string("Vorbix cannot open its first texture ") + PROBE + " (" + error + ").";
+    std::fprintf(stderr, "FATAL - %s\n", text.c_str());
+    showMessageBox("Error", text.c_str());
     std::exit(-1);
 }
 
@@ -121,11 +136,13 @@ int run(int argc, char** argv)
     requireDesktopColourDepth(info);
     requestGLAttributes();
 
+    s_szActivity = "reading the command line";
     CCommandLine settings;
     if (!parseCommandLine(argc, argv, settings, std::cerr))
         std::exit(-1);
     requireGameDirectory();
 
+    s_szActivity = "opening the window";
     Uint32 flags = SDL_OPENGL;
     if (settings.fullScreen)
         flags |= SDL_FULLSCREEN;
@@ -138,6 +155,7 @@ int run(int argc, char** argv)
     initGLCaps();
     setInitialGLState();
 
+    s_szActivity = "starting the network and the sound";
     CNetwork* network = CNetwork::get();
     network->setTcpOnly(settings.tcpOnly);
     if (settings.client) {
@@ -153,9 +171,12 @@ int run(int argc, char** argv)
     g_pGame->m_iScreenWidth = settings.width;
     g_pGame->m_iScreenHeight = settings.height;
     g_pGame->m_bTcpOnly = settings.tcpOnly;
+    s_szActivity = "loading the textures, the font and the shaders";
     g_pGame->loadResources();
     CPersistFactory::get()->setApplicationVersion(APPLICATION_VERSION);
+    s_szActivity = "loading the save file";
     g_pGame->loadProgress();
+    s_szActivity = "loading the first level";
 
     if (network->isActive() && !network->isServer())
         g_pGame->waitForLevelName();
@@ -168,6 +189,7 @@ int run(int argc, char** argv)
         g_pGame->playReplay(settings.replayFile.c_str());
     SDL_EnableUNICODE(0);
     startFrameStatsFromEnvironment(glDescription());
+    s_szActivity = "running the game";
     runMainLoop(settings);
 }
 
@@ -182,6 +204,13 @@ int main(int argc, char** argv)
     } catch (const CPersistException& e) {
         // A persistence error outside the places that handle their own.
         showMessageBox("Error", e.getMessage());
+    } catch (const std::bad_alloc&) {
+        // Said in a fixed buffer: there may be no memory left for a string.
+        char text[160];
+        std::snprintf(text, sizeof(text), "out of memory while %s", s_szActivity);
+        std::fprintf(stderr, "Error: %s\n", text);
+        showMessageBox("Error", text);
+        return -1;
     }
     return 0;
 }

@@ -7,9 +7,9 @@
 
 #include "level/level_name.h"
 #include "platform/file_sync.h"
+#include "platform/regular_file.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -244,12 +244,10 @@ void readReplayFile(const char* file, std::string& bytes)
     const char* name = file ? file : "";
     // A FIFO or a device would block the game until someone writes to it,
     // or never end.
-    if (!isRegularFile(name)) {
-        if (std::filesystem::exists(name))
-            throw CException("Recorder: cannot open file %s ! (not a regular file)", name);
-        throw CException("Recorder: cannot open file %s !", name);
-    }
-    std::FILE* f = std::fopen(name, "rb");
+    std::string refusal;
+    std::FILE* f = openRegularFile(name, refusal);
+    if (!f && refusal == NOT_A_REGULAR_FILE)
+        throw CException("Recorder: cannot open file %s ! (not a regular file)", name);
     if (!f)
         throw CException("Recorder: cannot open file %s !", name);
     // A folder opens on some systems and fails on the first read.

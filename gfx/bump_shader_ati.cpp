@@ -228,10 +228,11 @@ void CBumpShaderAmbientATI::begin()
     glBindProgramARB(GL_VERTEX_PROGRAM_ARB, m_iVertexProgram);
     glProgramLocalParameter4dARB(GL_VERTEX_PROGRAM_ARB, 30, m_LightPos.x, m_LightPos.y, m_LightPos.z, 1.0);
     glProgramLocalParameter4dARB(GL_VERTEX_PROGRAM_ARB, 40, 0.5, 0.5, 0.5, 1.0);
-    if (glGetError() != GL_NO_ERROR) {
-        // Keep the enable stack balanced for whoever catches the error.
+    if (const GLenum error = glGetError()) {
+        // Keep the enable stack balanced for whoever catches the error. The
+        // driver's own code names the cause (out of memory, most often).
         glPopAttrib();
-        throw CException("CBumpShaderAmbientATI::OpenGL Error ! (parameters)");
+        throw CException("CBumpShaderAmbientATI::OpenGL Error ! (parameters: %s)", glErrorText(error));
     }
 
     bindBumpTextureUnits(m_iCubeMap, m_iNormalMap, m_iColourMap);

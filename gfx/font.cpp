@@ -74,7 +74,11 @@ CFont::CFont(const char* file, bool colorKey)
         throw CException("Font with alpha layer not yet supported. Sorry.");
     scanGlyphs(*source, file);
 
+    // The glyph grid's size comes from the file's content: a single wide
+    // glyph must not make it larger than a texture can be (the sides come
+    // from an image of at most TEXTURE_MAX_SIDE, so the product fits).
     const int side = CELLS * std::max(m_iMaxWidth, m_iBottom - m_iTop + 1);
+    requireUploadableSize((std::string(file) + " (its glyph grid)").c_str(), side, side);
     unsigned char* pixels = rebuildImage(*source, side);
     source.reset();
     m_pImage = new CTexture("font_internal", side, side, false, pixels);

@@ -96,6 +96,13 @@ public:
 const int TEXTURE_MAX_SIDE = 16384;
 const long long TEXTURE_MAX_PIXELS = 4096LL * 4096LL;
 
+// Throws CException naming `name` when a picture of width x height is more
+// than the game uploads: a side above what the driver takes
+// (GL_MAX_TEXTURE_SIZE) or above TEXTURE_MAX_SIDE, or more pixels than
+// TEXTURE_MAX_PIXELS. Every upload checks it; so does whatever derives a
+// picture's size from a file's content before building it.
+void requireUploadableSize(const char* name, int width, int height);
+
 CTexture* loadTexture(const char* file);
 void saveTexture(const CTexture& texture, const char* file);
 unsigned int gltexUpload(const CTexture& texture);

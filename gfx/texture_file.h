@@ -6,12 +6,15 @@
 // an allocation or a read past the end of the file.
 
 #include <cstdio>
+#include <string>
 
 #include "gfx/texture.h"
+#include "platform/regular_file.h"
 
 class CImageFile {
 public:
-    CImageFile(const char* name, const char* mode) : m_pFile(std::fopen(name, mode)) {}
+    // Images are only read, and only from regular files.
+    explicit CImageFile(const char* name) : m_pFile(openRegularFile(name, m_Error)) {}
     ~CImageFile()
     {
         if (m_pFile)
@@ -22,6 +25,10 @@ public:
 
     std::FILE* get() const { return m_pFile; }
     explicit operator bool() const { return m_pFile != nullptr; }
+
+    // " (not a regular file)" when that was the reason the open failed, so
+    // that the message names it; empty otherwise.
+    std::string refusal() const { return m_Error == NOT_A_REGULAR_FILE ? " (" + m_Error + ")" : std::string(); }
 
     // Bytes left between the current position and the end of the file.
     long remaining() const
@@ -42,6 +49,7 @@ public:
     }
 
 private:
+    std::string m_Error;
     std::FILE* m_pFile;
 };
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "gfx/gl.h"
+#include "math/exception.h"
 
 namespace {
 
@@ -21,8 +22,22 @@ size_t readBackSize(unsigned int format, int width, int height)
 
 }  // namespace
 
+void requireUploadableSize(const char* name, int width, int height)
+{
+    // Without a context the driver tells nothing: the game's own cap holds.
+    GLint driverSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &driverSide);
+    const int side = driverSide > 0 && driverSide < TEXTURE_MAX_SIDE ? int(driverSide) : TEXTURE_MAX_SIDE;
+    if (width > 0 && height > 0 && width <= side && height <= side &&
+        static_cast<long long>(width) * height <= TEXTURE_MAX_PIXELS)
+        return;
+    throw CException("%s: a picture of %d x %d pixels is too large (at most %d a side and %lld pixels in all)",
+                     name, width, height, side, TEXTURE_MAX_PIXELS);
+}
+
 unsigned int gltexUpload(const CTexture& texture)
 {
+    requireUploadableSize(texture.m_szName, texture.m_iWidth, texture.m_iHeight);
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);

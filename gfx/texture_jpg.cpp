@@ -86,9 +86,9 @@ void CTextureJPG::load()
     m_iWidth = m_iHeight = 0;
     m_pData = nullptr;
 
-    CImageFile file(m_szName, "rb");
+    CImageFile file(m_szName);
     if (!file)
-        throw CException("Unable to load %s", m_szName);
+        throw CException("Unable to load %s%s", m_szName, file.refusal().c_str());
     int width = 0, height = 0, rowBytes = 0;
     unsigned char* pixels = decodeJpeg(file.get(), m_szName, width, height, rowBytes);
     if (!pixels)

@@ -26,9 +26,9 @@ void CTexturePPM::load()
     m_iWidth = m_iHeight = 0;
     m_pData = nullptr;
 
-    CImageFile file(m_szName, "rb");
+    CImageFile file(m_szName);
     if (!file)
-        throw CException("Unable to load ppm %s", m_szName);
+        throw CException("Unable to load ppm %s%s", m_szName, file.refusal().c_str());
 
     // The header is read one item per line: id, size (after any comments), maximum value.
     char line[PPM_LINE];

@@ -42,9 +42,9 @@ void CTextureTGA::load()
     m_iWidth = m_iHeight = 0;
     m_pData = nullptr;
 
-    CImageFile file(m_szName, "rb");
+    CImageFile file(m_szName);
     if (!file)
-        throw CException("Unable to load tga %s", m_szName);
+        throw CException("Unable to load tga %s%s", m_szName, file.refusal().c_str());
 
     unsigned char header[TGA_HEADER_SIZE];
     if (std::fread(header, 1, sizeof(header), file.get()) != sizeof(header))

@@ -4,14 +4,81 @@
 
 #include "level/level.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 #include "math/exception.h"
 #include "platform/ticks.h"
 #include "sound/sound.h"
 
 PERSIST_TYPE(CLevel)
+
+namespace {
+
+// A point's cell in a grid of VERTEX_EPSILON steps: two close points lie in
+// the same cell or in neighbouring ones. Far or non-finite coordinates share
+// the outermost cells, where the exact test still decides.
+struct SCell {
+    int64_t x, y, z;
+    bool operator==(const SCell& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+
+struct SCellHash {
+    size_t operator()(const SCell& c) const
+    {
+        uint64_t h = uint64_t(c.x) * 0x9E3779B97F4A7C15ull;
+        h ^= uint64_t(c.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+        h ^= uint64_t(c.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
+        return size_t(h);
+    }
+};
+
+int64_t cellOf(double c)
+{
+    const double LIMIT = 4e18;
+    const double step = std::floor(c / VERTEX_EPSILON);
+    if (!(step > -LIMIT))  // NaN too
+        return int64_t(-LIMIT);
+    return step < LIMIT ? int64_t(step) : int64_t(LIMIT);
+}
+
+}  // namespace
+
+void removeClosePoints(CPolygon& polygon)
+{
+    // A point goes when a point kept before it is close to it: the kept
+    // points are found through their cells, so the walk stays linear
+    // however many points the hole has.
+    std::unordered_map<SCell, std::vector<size_t>, SCellHash> kept;
+    kept.reserve(polygon.size());
+    size_t out = 0;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const CVertex p = polygon[i];
+        const SCell cell{cellOf(p.x), cellOf(p.y), cellOf(p.z)};
+        bool close = false;
+        for (int dx = -1; dx <= 1 && !close; ++dx)
+            for (int dy = -1; dy <= 1 && !close; ++dy)
+                for (int dz = -1; dz <= 1 && !close; ++dz) {
+                    const auto found = kept.find(SCell{cell.x + dx, cell.y + dy, cell.z + dz});
+                    if (found == kept.end())
+                        continue;
+                    for (const size_t k : found->second)
+                        if (polygon[k].isClose(p)) {
+                            close = true;
+                            break;
+                        }
+                }
+        if (close)
+            continue;
+        polygon[out] = p;
+        kept[cell].push_back(out);
+        ++out;
+    }
+    polygon.resize(out);
+}
 
 int g_iTriggerSource = -1;
 int g_iTriggerSound = -1;
@@ -158,16 +225,8 @@ void CLevel::prepareLoaded(const CLevel& loaded)
         *this = loaded;
     // However many copies of one point a hole holds, one is kept: the first,
     // in its place.
-    for (CPolygon& polygon : m_Holes) {
-        for (size_t i = 0; i < polygon.size(); ++i) {
-            const CVertex keep = polygon[i];
-            size_t out = i + 1;
-            for (size_t k = i + 1; k < polygon.size(); ++k)
-                if (!polygon[k].isClose(keep))
-                    polygon[out++] = polygon[k];
-            polygon.resize(out);
-        }
-    }
+    for (CPolygon& polygon : m_Holes)
+        removeClosePoints(polygon);
     // Older files name one monster start only.
     if (m_MonstersStart.empty())
         m_MonstersStart.push_back(m_MonsterStart);

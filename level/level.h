@@ -80,6 +80,10 @@ void disableTriggerSound();
 
 typedef std::vector<CVertex> CPolygon;
 
+// Keeps, in their order, the points that no point kept before them is close
+// to (CVertex::isClose); linear in the number of points.
+void removeClosePoints(CPolygon& polygon);
+
 // Element texts of the level file. They are declared before CLevel so that its
 // member declarations pick them instead of the persistence library's generic
 // forms. The readers throw CPersistException (the loader's callers catch only

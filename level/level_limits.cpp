@@ -56,10 +56,77 @@ private:
     double m_dReach;
 };
 
+const SLevelElementCap CAPS[LEVEL_ELEMENT_KINDS] = {
+    {"m_BlocksPos", "walls", 5000},
+    {"m_BlocksSecretPos", "secret walls", 5000},
+    {"m_PillarPos", "posts", 5000},
+    {"m_Fences", "gates", 1000},
+    {"m_Repuls", "repulsors", 500},
+    {"m_BallsStart", "balls", 500},
+    {"m_MonstersStart", "monsters", 200},
+    {"m_Holes", "holes", 1000},
+    {"m_Holes", "hole points", 20000},
+    {"m_Bevels", "bevels", 5000},
+};
+
 }  // namespace
+
+const SLevelElementCap& levelElementCap(ELevelElement kind) { return CAPS[kind]; }
+
+size_t levelElementCount(const CLevel& level, ELevelElement kind)
+{
+    switch (kind) {
+    case LEVEL_WALLS:
+        return level.m_BlocksPos.size();
+    case LEVEL_SECRET_WALLS:
+        return level.m_BlocksSecretPos.size();
+    case LEVEL_POSTS:
+        return level.m_PillarPos.size();
+    case LEVEL_GATES:
+        return level.m_Fences.size();
+    case LEVEL_REPULSORS:
+        return level.m_Repuls.size();
+    case LEVEL_BALLS:
+        return level.m_BallsStart.size();
+    case LEVEL_MONSTERS:
+        return level.m_MonstersStart.size();
+    case LEVEL_HOLES:
+        return level.m_Holes.size();
+    case LEVEL_HOLE_POINTS: {
+        size_t points = 0;
+        for (const CPolygon& hole : level.m_Holes)
+            points += hole.size();
+        return points;
+    }
+    case LEVEL_BEVELS:
+        return level.m_Bevels.size();
+    case LEVEL_ELEMENT_KINDS:
+        break;
+    }
+    return 0;
+}
+
+std::string levelCountFault(const CLevel& level)
+{
+    for (int k = 0; k < LEVEL_ELEMENT_KINDS; ++k) {
+        const ELevelElement kind = static_cast<ELevelElement>(k);
+        const SLevelElementCap& cap = CAPS[k];
+        const size_t count = levelElementCount(level, kind);
+        if (count > cap.cap) {
+            char text[200];
+            std::snprintf(text, sizeof(text), "%s: %zu %s, more than the %zu a level may hold", cap.member, count,
+                          cap.kind, cap.cap);
+            return text;
+        }
+    }
+    return std::string();
+}
 
 std::string levelLimitFault(const CLevel& level)
 {
+    std::string counted = levelCountFault(level);
+    if (!counted.empty())
+        return counted;
     const double s = level.m_dSceneSize;
     char text[200];
     if (!std::isfinite(s) || s <= 0 || s > LEVEL_MAX_SCENE_SIZE) {

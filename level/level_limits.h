@@ -2,8 +2,9 @@
 #define VORBIX_LEVEL_LEVEL_LIMITS_H
 
 // What the game accepts from a level file before it plays or draws it. The
-// game's loader and levelcheck both apply this one test.
+// game's loader, levelcheck and the editor all apply these limits.
 
+#include <cstddef>
 #include <string>
 
 class CLevel;
@@ -17,9 +18,42 @@ const double LEVEL_MAX_SCENE_SIZE = 100.0;
 // collision arithmetic.
 const double LEVEL_COORDINATE_REACH = 4.0;
 
+// The kinds of element a level holds in numbers.
+enum ELevelElement {
+    LEVEL_WALLS,
+    LEVEL_SECRET_WALLS,
+    LEVEL_POSTS,
+    LEVEL_GATES,
+    LEVEL_REPULSORS,
+    LEVEL_BALLS,
+    LEVEL_MONSTERS,
+    LEVEL_HOLES,
+    LEVEL_HOLE_POINTS,  // of all holes together
+    LEVEL_BEVELS,
+    LEVEL_ELEMENT_KINDS
+};
+
+// The most of one kind a level may hold: a hundred times and more what any
+// level of the game holds, low enough that loading, stepping and drawing the
+// largest level stay quick.
+struct SLevelElementCap {
+    const char* member;  // the level's member that holds them
+    const char* kind;    // what they are, in the plural
+    size_t cap;
+};
+const SLevelElementCap& levelElementCap(ELevelElement kind);
+
+// How many elements of the kind the level holds.
+size_t levelElementCount(const CLevel& level, ELevelElement kind);
+
+// An empty text when the level holds no more of any kind than its cap;
+// otherwise the first kind above it, with the count and the cap.
+std::string levelCountFault(const CLevel& level);
+
 // An empty text when the level is within the limits; otherwise the first
-// fault, naming the element: a scene size that is not finite, not above 0
-// or above the cap, a coordinate that is not finite or lies too far out.
+// fault, naming the element: a count above its cap (as above), a scene size
+// that is not finite, not above 0 or above the cap, a coordinate that is not
+// finite or lies too far out.
 std::string levelLimitFault(const CLevel& level);
 
 #endif

@@ -12,6 +12,16 @@ std::string& applicationVersion()
     return *version;
 }
 
+// A file that is not a regular one says so; any other failure keeps the
+// short form.
+[[noreturn]] void throwUnreadable(const char* prefix, const char* file, const std::string& refusal)
+{
+    if (!refusal.empty()) {
+        throw CPersistException("%s: unable to open %s ! (%s)", prefix, file, refusal.c_str());
+    }
+    throw CPersistException("%s: unable to open %s !", prefix, file ? file : "(null)");
+}
+
 }  // namespace
 
 CPersistFactory::CPersistFactory() : m_bLoading(false), m_bRegisterAsData(true), m_iIdBase(0)
@@ -132,10 +142,11 @@ void CPersistFactory::abandonLoad(std::size_t base)
 void CPersistFactory::load(const char* file)
 {
     m_bRegisterAsData = false;
-    persist_xml::CXmlDoc doc(persist_xml::parseFile(file));
+    std::string refusal;
+    persist_xml::CXmlDoc doc(persist_xml::parseFile(file, &refusal));
     xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!root) {
-        throw CPersistException("Persist: unable to open %s !", file ? file : "(null)");
+        throwUnreadable("Persist", file, refusal);
     }
 
     m_bLoading = true;
@@ -248,10 +259,11 @@ void CPersistFactory::checkSingleInstance(xmlNode* root, const char* onlyType, c
 
 IPersistObject* CPersistFactory::loadInstance(const char* file, const char* onlyType)
 {
-    persist_xml::CXmlDoc doc(persist_xml::parseFile(file));
+    std::string refusal;
+    persist_xml::CXmlDoc doc(persist_xml::parseFile(file, &refusal));
     xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!root) {
-        throw CPersistException("PERSIST: unable to open %s !", file ? file : "(null)");
+        throwUnreadable("PERSIST", file, refusal);
     }
     if (onlyType) {
         checkSingleInstance(root, onlyType, file);

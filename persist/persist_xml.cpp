@@ -1,6 +1,9 @@
 #include "persist/persist_xml.h"
 
+#include <cstdio>
+
 #include "persist/persist_exception.h"
+#include "platform/regular_file.h"
 
 namespace persist_xml {
 
@@ -60,16 +63,34 @@ void collectText(std::string& out, const xmlNode* node, bool latin1)
     }
 }
 
+int readChunk(void* context, char* buffer, int length)
+{
+    std::FILE* file = static_cast<std::FILE*>(context);
+    const size_t n = std::fread(buffer, 1, static_cast<size_t>(length), file);
+    return n == 0 && std::ferror(file) ? -1 : static_cast<int>(n);
+}
+
+int closeFile(void* context) { return std::fclose(static_cast<std::FILE*>(context)) == 0 ? 0 : -1; }
+
 }  // namespace
 
-xmlDoc* parseFile(const char* file)
+xmlDoc* parseFile(const char* file, std::string* refusal)
 {
     if (!file) {
         return nullptr;
     }
-    // Quiet: the caller reports the failure in its own message.
-    xmlDoc* doc = xmlReadFile(file, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    return doc;
+    std::string error;
+    std::FILE* stream = openRegularFile(file, error);
+    if (!stream) {
+        if (refusal && error == NOT_A_REGULAR_FILE) {
+            *refusal = error;
+        }
+        return nullptr;
+    }
+    // Quiet: the caller reports the failure in its own message. The parser
+    // closes the stream whatever the outcome.
+    return xmlReadIO(readChunk, closeFile, stream, file, nullptr,
+                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
 }
 
 const char* nodeName(const xmlNode* node)

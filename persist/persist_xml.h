@@ -18,8 +18,10 @@ struct CDocDeleter {
 };
 using CXmlDoc = std::unique_ptr<xmlDoc, CDocDeleter>;
 
-// Null when the file cannot be read or is not well-formed.
-xmlDoc* parseFile(const char* file);
+// Null when the file cannot be read or is not well-formed. Only a regular
+// file is read: anything else (a FIFO would block the reader for good) is
+// refused unread, and `refusal`, when given, says so.
+xmlDoc* parseFile(const char* file, std::string* refusal = nullptr);
 
 // The node's name; "" for a node without one.
 const char* nodeName(const xmlNode* node);

@@ -15,6 +15,12 @@
 // created) is removed, and `error` holds the system's reason.
 bool replaceFileAtomically(const std::string& target, const std::string& bytes, std::string& error);
 
+// Copies `source` (a regular file only; links are followed) over `target`
+// as replaceFileAtomically does, giving the copy the permissions of the
+// source, whatever `target` had: a private file's copy stays private. A link
+// at `target` is replaced, never written through.
+bool copyFileAtomically(const std::string& source, const std::string& target, std::string& error);
+
 // Removes the temporaries that replaceFileAtomically() left for `target`
 // when a process was killed half-way. Only names of that exact form are
 // touched, and only those of processes that no longer run. Returns how many

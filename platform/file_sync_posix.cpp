@@ -3,6 +3,8 @@
 
 #include "platform/file_sync.h"
 
+#include "platform/regular_file.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -84,18 +87,23 @@ long temporaryOwner(const std::string& entry, const std::string& base)
 
 std::string lastSystemError() { return std::strerror(errno); }
 
-bool replaceFileAtomically(const std::string& target, const std::string& bytes, std::string& error)
+namespace {
+
+// `wanted` < 0: a replaced file keeps its own mode, a new one gets the usual
+// (umask applied); otherwise the file gets exactly `wanted`.
+bool replaceWithMode(const std::string& target, const std::string& bytes, std::string& error, int wanted)
 {
     static unsigned s_iSequence = 0;
     if (target.empty()) {
         error = std::strerror(ENOENT);
         return false;
     }
-    mode_t mode = 0;
+    mode_t mode = wanted >= 0 ? mode_t(wanted) : 0;
     struct stat old;
-    const bool hadOld = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool hadOld = wanted < 0 && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     if (hadOld)
         mode = old.st_mode & 07777;
+    const bool setMode = hadOld || wanted >= 0;
 
     std::string temp;
     int fd = -1;
@@ -104,7 +112,7 @@ bool replaceFileAtomically(const std::string& target, const std::string& bytes, 
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temp = target + TEMP_MARK + std::to_string(static_cast<long>(::getpid())) + "." +
                std::to_string(s_iSequence++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, hadOld ? 0600 : 0666);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, setMode ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -112,8 +120,7 @@ bool replaceFileAtomically(const std::string& target, const std::string& bytes, 
         error = std::strerror(errno);
         return false;
     }
-    // A new file gets the usual mode (umask applied); a replaced one keeps its own.
-    bool ok = writeAll(fd, bytes) && (!hadOld || ::fchmod(fd, mode) == 0) && ::fsync(fd) == 0;
+        bool ok = writeAll(fd, bytes) && (!setMode || ::fchmod(fd, mode) == 0) && ::fsync(fd) == 0;
     int savedErrno = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -130,6 +137,33 @@ bool replaceFileAtomically(const std::string& target, const std::string& bytes, 
     }
     syncDirectory(directoryOf(target));
     return true;
+}
+
+}  // namespace
+
+bool replaceFileAtomically(const std::string& target, const std::string& bytes, std::string& error)
+{
+    return replaceWithMode(target, bytes, error, -1);
+}
+
+bool copyFileAtomically(const std::string& source, const std::string& target, std::string& error)
+{
+    std::FILE* in = openRegularFile(source, error);
+    if (!in)
+        return false;
+    struct stat st;
+    std::string bytes;
+    char chunk[65536];
+    bool ok = ::fstat(::fileno(in), &st) == 0;
+    size_t n = 0;
+    while (ok && (n = std::fread(chunk, 1, sizeof(chunk), in)) > 0)
+        bytes.append(chunk, n);
+    ok = ok && !std::ferror(in);
+    error = ok ? std::string() : std::strerror(errno ? errno : EIO);
+    std::fclose(in);
+    // The permissions of the file itself, never more: a private save stays
+    // private in its copy.
+    return ok && replaceWithMode(target, bytes, error, int(st.st_mode & 0777));
 }
 
 int removeStaleTemporaries(const std::string& target)

@@ -3,6 +3,8 @@
 
 #include "platform/file_sync.h"
 
+#include "platform/regular_file.h"
+
 #include <windows.h>
 
 #include <cerrno>
@@ -99,6 +101,12 @@ bool replaceFileAtomically(const std::string& target, const std::string& bytes, 
         return false;
     }
     return true;
+}
+
+bool copyFileAtomically(const std::string& source, const std::string& target, std::string& error)
+{
+    std::string bytes;
+    return readRegularFile(source, bytes, error, size_t(-1)) && replaceFileAtomically(target, bytes, error);
 }
 
 int removeStaleTemporaries(const std::string& target)

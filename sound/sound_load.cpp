@@ -3,11 +3,13 @@
 #include <AL/al.h>
 #include <AL/alut.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "gfx/texture.h"
 #include "math/exception.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -38,6 +40,15 @@ int CSound::loadSound(const char* name)
 
     if (m_iSoundCount >= MAX_BUFFERS)
         throw CException("CSound - not enough buffers !");
+
+    // ALUT opens the file itself and would wait on a FIFO for good: only a
+    // regular file is handed to it.
+    std::string refusal;
+    std::FILE* probe = openRegularFile(path.data(), refusal);
+    if (probe)
+        std::fclose(probe);
+    else if (refusal == NOT_A_REGULAR_FILE)
+        throw CException("alutLoadWAVFile %s : %s", path.data(), refusal.c_str());
 
     ALenum format = 0;
     ALvoid* data = nullptr;

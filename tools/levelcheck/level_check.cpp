@@ -10,7 +10,7 @@
 #include "level/level_limits.h"
 #include "math/exception.h"
 #include "persist/persist_factory.h"
-#include "platform/file_sync.h"
+#include "platform/regular_file.h"
 #include "tools/levelcheck/play_checks.h"
 #include "tools/levelcheck/reach_grid.h"
 
@@ -301,12 +301,14 @@ std::vector<CFinding> checkLevel(const CLevel& level) { return CChecker(level).r
 
 std::vector<CFinding> checkLevelFile(const std::string& path)
 {
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (!probe)
-        return {{true, "unable to open: " + lastSystemError()}};
-    std::fclose(probe);
-    if (!isRegularFile(path))
+    // Opened as the game opens it: a FIFO is refused, never waited on.
+    std::string error;
+    std::FILE* probe = openRegularFile(path, error);
+    if (!probe && error == NOT_A_REGULAR_FILE)
         return {{true, "not a level file: not a regular file"}};
+    if (!probe)
+        return {{true, "unable to open: " + error}};
+    std::fclose(probe);
     CPersistFactory* factory = CPersistFactory::get();
     IPersistObject* loaded = nullptr;
     try {

@@ -1,0 +1,42 @@
+#include "level/level_load.h"
+
+#include <new>
+#include <string>
+
+#include "level/level_limits.h"
+#include "level/level_name.h"
+
+namespace {
+
+const char* const LEVEL_DIR = "./levels/";
+// Longest level path handed to the file system.
+const size_t MAX_LEVEL_PATH = 1000;
+
+}  // namespace
+
+std::unique_ptr<CLevel> loadLevelFile(const char* name)
+{
+    if (!name || !isValidLevelName(name))
+        throw CPersistException("PERSIST: invalid level name %.300s !", name ? name : "");
+    const std::string path = std::string(LEVEL_DIR) + name;
+    if (path.size() > MAX_LEVEL_PATH)
+        throw CPersistException("PERSIST: unable to open %s ! (path too long)", name);
+    try {
+        // A level file holds one level and nothing else: never data for the
+        // game object, never an object of another type.
+        CPersistFactory* factory = CPersistFactory::get();
+        IPersistObject* object = factory->loadInstance(path.c_str(), "CLevel");
+        factory->unregisterObject(object);
+        std::unique_ptr<IPersistObject> owner(object);
+        CLevel* level = dynamic_cast<CLevel*>(object);
+        if (!level)
+            throw CPersistException("PERSIST: %s does not hold a level !", path.c_str());
+        const std::string fault = levelLimitFault(*level);
+        if (!fault.empty())
+            throw CPersistException("CLevel: %.300s - %.300s", path.c_str(), fault.c_str());
+        owner.release();
+        return std::unique_ptr<CLevel>(level);
+    } catch (const std::bad_alloc&) {
+        throw CPersistException("out of memory while loading level %.300s", name);
+    }
+}
