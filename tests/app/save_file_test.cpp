@@ -287,7 +287,7 @@ TEST_F(SaveFileTest, DamagedRecordsAreSkippedReportedAndTheFileKept)
 
 // A fault that is no damaged value (a node the reader does not know) in the
 // middle of the file: nothing of the file is taken, rather than the part
-// before the fault.
+// before the fault; the player is told and a new game's progression starts.
 TEST_F(SaveFileTest, AFaultInTheMiddleLoadsNothingAndKeepsTheFile)
 {
     const std::string text =
@@ -303,8 +303,12 @@ TEST_F(SaveFileTest, AFaultInTheMiddleLoadsNothingAndKeepsTheFile)
     EXPECT_NE(err.find("damaged record skipped: the whole file: PERSIST::xmlLoadLoop - Unknown XML node (bogus) !"),
               std::string::npos)
         << err;
+    EXPECT_NE(err.find("Warning: vorbix.save is damaged: the default progression starts\n"), std::string::npos)
+        << err;
     EXPECT_TRUE(game->m_LevelInfos.empty());
-    EXPECT_EQ(game->m_PlayerName, "before");
+    EXPECT_EQ(game->m_PlayerName, "Player");
+    EXPECT_EQ(game->m_LevelFiles, (std::vector<std::string>{"level0", "level1", "level2", "level3", "level4"}));
+    EXPECT_EQ(game->m_iCurrentLevel, 0);
     EXPECT_EQ(dir.read("vorbix.save.bad"), text);
     EXPECT_TRUE(game->saveProgress()) << "a failed load never locks the save";
 }
