@@ -56,9 +56,9 @@ size_t findLevelInfo(const std::vector<CLevelInfo>& infos, const std::string& na
 
 // A damaged save file is kept beside before the game's next save replaces
 // it, so that nothing the player had is lost for good.
-void keepDamagedSaveFile()
+void keepDamagedSaveFile(const std::string& saveFile)
 {
-    std::ifstream in(playerFile(SAVE_FILE), std::ios::binary);
+    std::ifstream in(saveFile, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string bad = playerFile(SAVE_FILE_BAD);
     std::string reason;
@@ -73,11 +73,15 @@ void keepDamagedSaveFile()
 
 void CGame::loadProgress()
 {
+    // A player without a save of their own starts from the one the game
+    // ships (the same file in folder mode).
+    std::string saveFile = playerFile(SAVE_FILE);
+    if (!isRegularFile(saveFile))
+        saveFile = dataFile(SAVE_FILE);
     // Left by a run that was killed while saving; never those of a game
     // that is still running.
-    const std::string saveFile = playerFile(SAVE_FILE);
     if (playerFilesWritable()) {
-        removeStaleTemporaries(saveFile);
+        removeStaleTemporaries(playerFile(SAVE_FILE));
         removeStaleTemporaries(playerFile(REPLAY_FILE));
     }
 
@@ -125,7 +129,7 @@ void CGame::loadProgress()
     for (const std::string& record : damaged)
         std::fprintf(stderr, "Warning: %s: damaged record skipped: %s\n", saveFile.c_str(), record.c_str());
     if (!damaged.empty() && playerFilesWritable())
-        keepDamagedSaveFile();
+        keepDamagedSaveFile(saveFile);
 }
 
 bool CGame::loadLevel(const char* name, bool custom)
