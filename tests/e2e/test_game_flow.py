@@ -67,7 +67,7 @@ class LostAttempt(unittest.TestCase):
                 # The recording ends beside the monster. Watching it to its end,
                 # with a steering key held, is no attempt: no live hero dies
                 # there, nothing counts, the last recording stays.
-                self.assertTrue(player.wait_for_output("Recorder: stop\n", 30), player.stderr())
+                self.assertTrue(player.wait_for_output("Recorder: start playing !\nRecorder: stop\n", 30), player.stderr())
                 player.key_down(window, "Up")
                 time.sleep(3)
                 player.key_up(window, "Up")
