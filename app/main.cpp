@@ -21,6 +21,7 @@
 #include "math/exception.h"
 #include "net/network.h"
 #include "persist/persist.h"
+#include "platform/game_folders.h"
 #include "platform/message_box.h"
 #include "platform/regular_file.h"
 #include "platform/ticks.h"
@@ -54,26 +55,26 @@ void requireDesktopColourDepth(const SDL_VideoInfo* info)
     std::exit(-1);
 }
 
-// The game reads its data relative to the working directory: started from
-// elsewhere, it would only say that the first texture is missing. When
-// texs/ is there, the message names what keeps its first texture from
-// opening (a missing file, no descriptor left, not a regular file).
+// Started from a folder without the game data and with no installed data,
+// the game would only say that the first texture is missing. When texs/ is
+// there, the message names what keeps its first texture from opening (a
+// missing file, no descriptor left, not a regular file).
 void requireGameDirectory()
 {
-    const char* const PROBE = "texs/sol.tga";
+    const std::string probeFile = dataFile("texs/sol.tga");
     std::string error;
-    std::FILE* probe = openRegularFile(PROBE, error);
+    std::FILE* probe = openRegularFile(probeFile, error);
     if (probe) {
         std::fclose(probe);
         return;
     }
     std::error_code folderError;
     std::string text;
-    if (!std::filesystem::is_directory("texs", folderError) && error != NOT_A_REGULAR_FILE)
+    if (!std::filesystem::is_directory(dataFile("texs"), folderError) && error != NOT_A_REGULAR_FILE)
         text = "Vorbix runs from its game directory (build/game/ after a build), which holds "
                "texs/, sounds/ and levels/: texs/ was not found in the current folder.";
     else
-        text = std::string("Vorbix cannot open its first texture ") + PROBE + " (" + error + ").";
+        text = "Vorbix cannot open its first texture " + probeFile + " (" + error + ").";
     std::fprintf(stderr, "FATAL - %s\n", text.c_str());
     showMessageBox("Error", text.c_str());
     std::exit(-1);
@@ -141,6 +142,7 @@ int run(int argc, char** argv)
     if (!parseCommandLine(argc, argv, settings, std::cerr))
         std::exit(-1);
     requireGameDirectory();
+    std::fputs(gameFoldersDescription().c_str(), stderr);
 
     s_szActivity = "opening the window";
     Uint32 flags = SDL_OPENGL;

@@ -5,10 +5,10 @@
 
 #include "level/level_limits.h"
 #include "level/level_name.h"
+#include "platform/game_folders.h"
 
 namespace {
 
-const char* const LEVEL_DIR = "./levels/";
 // Longest level path handed to the file system.
 const size_t MAX_LEVEL_PATH = 1000;
 
@@ -18,7 +18,7 @@ std::unique_ptr<CLevel> loadLevelFile(const char* name)
 {
     if (!name || !isValidLevelName(name))
         throw CPersistException("PERSIST: invalid level name %.300s !", name ? name : "");
-    const std::string path = std::string(LEVEL_DIR) + name;
+    const std::string path = levelFileToRead(name);
     if (path.size() > MAX_LEVEL_PATH)
         throw CPersistException("PERSIST: unable to open %s ! (path too long)", name);
     try {
