@@ -8,9 +8,9 @@
 
 #include "level/level.h"
 
-// The level `name` (a level name: a relative path inside levels/, read
-// from where levelFileToRead finds it),
-// checked against the level limits and not yet prepared. Every failure is a
+// The level `name` (a level name: a relative path inside levels/, read from
+// where levelFileToRead finds it), checked against the level limits and not
+// yet prepared. Every failure is a
 // CPersistException and changes nothing: a name that is not a level name, a
 // file that cannot be read or is no level, a level above the limits, and
 // running out of memory ("out of memory while loading level NAME"), so that

@@ -69,3 +69,48 @@ TEST(LevelLimits, CoordinatesScaleWithTheArena)
 }
 
 }  // namespace
+
+namespace {
+
+// Every kind at its cap loads; one more is refused with the count and the cap.
+TEST(LevelLimits, EveryElementKindHasItsCap)
+{
+    const struct {
+        ELevelElement kind;
+        std::function<void(CLevel&, size_t)> fill;
+    } cases[] = {
+        {LEVEL_WALLS, [](CLevel& l, size_t n) { l.m_BlocksPos.assign(n, CBlock()); }},
+        {LEVEL_SECRET_WALLS, [](CLevel& l, size_t n) { l.m_BlocksSecretPos.assign(n, CBlock()); }},
+        {LEVEL_POSTS, [](CLevel& l, size_t n) { l.m_PillarPos.assign(n, CVertex()); }},
+        {LEVEL_GATES, [](CLevel& l, size_t n) { l.m_Fences.assign(n, CFence()); }},
+        {LEVEL_REPULSORS, [](CLevel& l, size_t n) { l.m_Repuls.assign(n, CVertex()); }},
+        {LEVEL_BALLS, [](CLevel& l, size_t n) { l.m_BallsStart.assign(n, CVertex()); }},
+        {LEVEL_MONSTERS, [](CLevel& l, size_t n) { l.m_MonstersStart.assign(n, CVertex()); }},
+        {LEVEL_HOLES, [](CLevel& l, size_t n) { l.m_Holes.assign(n, CPolygon()); }},
+        // The points of all holes count together.
+        {LEVEL_HOLE_POINTS, [](CLevel& l, size_t n) {
+             l.m_Holes.assign(2, CPolygon(n / 2, CVertex()));
+             l.m_Holes[1].resize(n - n / 2);
+         }},
+        {LEVEL_BEVELS, [](CLevel& l, size_t n) { l.m_Bevels.assign(n, CBlock()); }},
+    };
+    ASSERT_EQ(sizeof(cases) / sizeof(cases[0]), size_t(LEVEL_ELEMENT_KINDS));
+    for (const auto& c : cases) {
+        const SLevelElementCap& cap = levelElementCap(c.kind);
+        SCOPED_TRACE(cap.kind);
+        EXPECT_GE(cap.cap, 200u) << "far above any real level";
+        CLevel level;
+        level.reset();
+        c.fill(level, cap.cap);
+        EXPECT_EQ(levelElementCount(level, c.kind), cap.cap);
+        EXPECT_EQ(levelCountFault(level), "");
+        EXPECT_EQ(levelLimitFault(level), "");
+        c.fill(level, cap.cap + 1);
+        const std::string expected = std::string(cap.member) + ": " + std::to_string(cap.cap + 1) + " " +
+                                     cap.kind + ", more than the " + std::to_string(cap.cap) + " a level may hold";
+        EXPECT_EQ(levelCountFault(level), expected);
+        EXPECT_EQ(levelLimitFault(level), expected);
+    }
+}
+
+}  // namespace

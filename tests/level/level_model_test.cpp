@@ -132,6 +132,13 @@ TEST(LevelModel, PreparationRemovesRepeatedHoleVertices)
         {"near copy", {a, b, aNear, c}, {a, b, c}},
         {"all the same", {c, c, c, c}, {c}},
         {"empty", {}, {}},
+        // Close across a boundary of the tolerance grid, on both sides of 0.
+        {"across a grid line", {v(2e-7 - 1e-9, 0), v(2e-7 + 1e-9, 0), b}, {v(2e-7 - 1e-9, 0), b}},
+        {"across zero", {v(-3e-8, -3e-8, -3e-8), v(3e-8, 3e-8, 3e-8), b}, {v(-3e-8, -3e-8, -3e-8), b}},
+        // Only a kept point removes: the third is close to the removed second,
+        // not to the first.
+        {"a chain", {v(0, 0), v(0.8e-7, 0), v(1.6e-7, 0)}, {v(0, 0), v(1.6e-7, 0)}},
+        {"just apart", {v(5, 5), v(5 + 1.01e-7, 5)}, {v(5, 5), v(5 + 1.01e-7, 5)}},
     };
     for (const Case& k : cases) {
         CLevel loaded;
@@ -141,6 +148,30 @@ TEST(LevelModel, PreparationRemovesRepeatedHoleVertices)
         level.prepareLoaded(loaded);
         ASSERT_EQ(level.m_Holes.size(), 1u) << k.name;
         EXPECT_EQ(level.m_Holes[0], k.out) << k.name;
+    }
+}
+
+// Against the plain rule (a point goes when a point kept before it is
+// close), on clustered points where most have close neighbours.
+TEST(LevelModel, HoleCleanUpKeepsWhatThePlainRuleKeeps)
+{
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % 1000;
+    };
+    for (int round = 0; round < 4; ++round) {
+        CPolygon points;
+        for (int i = 0; i < 3000; ++i)
+            points.push_back(v(next() * 4e-8 - 2e-5, next() % 7 * 5e-8, next() % 3 * 9e-8));
+        CPolygon expected;
+        for (const CVertex& p : points)
+            if (std::none_of(expected.begin(), expected.end(), [&](const CVertex& k) { return k.isClose(p); }))
+                expected.push_back(p);
+        CPolygon cleaned = points;
+        removeClosePoints(cleaned);
+        ASSERT_LT(expected.size(), points.size());
+        EXPECT_EQ(cleaned, expected) << "round " << round;
     }
 }
 

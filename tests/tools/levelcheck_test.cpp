@@ -3,9 +3,12 @@
 // ../tools/levelcheck/levelcheck beside it in the build tree.
 
 #include "level/level.h"
+#include "level/level_limits.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -226,8 +229,10 @@ TEST_F(LevelcheckTest, FilesThatDoNotLoadFail)
         {"vorbix.save", "not a level file: PERSIST: not a CLevel file: vorbix.save (one CLevel and nothing else; "
                         "found the element persist_datas) !"},
         {"folder", "not a level file: not a regular file"},
+        {"fifo", "not a level file: not a regular file"},
         {"bad_vertex", "does not load: PERSIST: member m_PlayerStart - CVertex::>> syntax error !"},
         {"huge", "m_dSceneSize 1e+07: the arena's half-size must be above 0 and at most 100"},
+        {"crowded", "m_BallsStart: 501 balls, more than the 500 a level may hold"},
         {"missing", "unable to open: No such file or directory"},
     };
     m_pDir->write("malformed", "<?xml version=\"1.0\"?>\n<persist version=\"0.95\">\n<persist_instances>\n"
@@ -244,6 +249,10 @@ TEST_F(LevelcheckTest, FilesThatDoNotLoadFail)
     CLevel huge = baseLevel();
     huge.m_dSceneSize = 1e7;
     save(huge, "huge");
+    CLevel crowded = baseLevel();
+    crowded.m_BallsStart.assign(levelElementCap(LEVEL_BALLS).cap + 1, at(0.5, 0.5));
+    save(crowded, "crowded");
+    ASSERT_EQ(::mkfifo((fs::path(m_pDir->path()) / "fifo").c_str(), 0600), 0);
     for (const CFileCase& c : cases) {
         const CRun r = run(c.m_szName);
         EXPECT_NE(0, r.m_iStatus) << c.m_szName << ": " << r.m_Output;
