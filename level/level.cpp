@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "math/exception.h"
 #include "platform/ticks.h"
@@ -18,9 +19,13 @@ PERSIST_TYPE(CLevel)
 
 namespace {
 
-// A point's cell in a grid of VERTEX_EPSILON steps: two close points lie in
-// the same cell or in neighbouring ones. Far or non-finite coordinates share
-// the outermost cells, where the exact test still decides.
+// A point's cell in a grid of CELL_STEPS tolerances a side: two close
+// points lie in the same cell or in neighbouring ones, and only a point
+// within a tolerance of a side of its cell needs the neighbour beyond it.
+// Far or non-finite coordinates share the outermost cells, where the exact
+// test still decides.
+const double CELL_STEPS = 4;
+
 struct SCell {
     int64_t x, y, z;
     bool operator==(const SCell& o) const { return x == o.x && y == o.y && z == o.z; }
@@ -36,13 +41,23 @@ struct SCellHash {
     }
 };
 
-int64_t cellOf(double c)
+// The cell along one axis, and the first and last neighbour to look in.
+struct SAxis {
+    int64_t cell;
+    int low, high;
+};
+
+SAxis axisOf(double c)
 {
     const double LIMIT = 4e18;
-    const double step = std::floor(c / VERTEX_EPSILON);
-    if (!(step > -LIMIT))  // NaN too
-        return int64_t(-LIMIT);
-    return step < LIMIT ? int64_t(step) : int64_t(LIMIT);
+    const double scaled = c / (CELL_STEPS * VERTEX_EPSILON);
+    const double step = std::floor(scaled);
+    if (!(step > -LIMIT && step < LIMIT))  // NaN too
+        return {int64_t(step < LIMIT ? -LIMIT : LIMIT), -1, 1};
+    // A margin over the exact share, for the rounding of the division.
+    const double near = 1.0 / CELL_STEPS + 0.01;
+    const double within = scaled - step;
+    return {int64_t(step), within < near ? -1 : 0, within > 1 - near ? 1 : 0};
 }
 
 }  // namespace
@@ -50,31 +65,36 @@ int64_t cellOf(double c)
 void removeClosePoints(CPolygon& polygon)
 {
     // A point goes when a point kept before it is close to it: the kept
-    // points are found through their cells, so the walk stays linear
-    // however many points the hole has.
-    std::unordered_map<SCell, std::vector<size_t>, SCellHash> kept;
-    kept.reserve(polygon.size());
+    // points are found through their cells (each cell's kept points chained
+    // through `next`), so the walk stays linear however many points the hole
+    // has.
+    const size_t NONE = size_t(-1);
+    std::unordered_map<SCell, size_t, SCellHash> first;
+    first.reserve(polygon.size());
+    std::vector<size_t> next;
+    next.reserve(polygon.size());
     size_t out = 0;
     for (size_t i = 0; i < polygon.size(); ++i) {
         const CVertex p = polygon[i];
-        const SCell cell{cellOf(p.x), cellOf(p.y), cellOf(p.z)};
+        const SAxis ax = axisOf(p.x), ay = axisOf(p.y), az = axisOf(p.z);
+        const SCell cell{ax.cell, ay.cell, az.cell};
         bool close = false;
-        for (int dx = -1; dx <= 1 && !close; ++dx)
-            for (int dy = -1; dy <= 1 && !close; ++dy)
-                for (int dz = -1; dz <= 1 && !close; ++dz) {
-                    const auto found = kept.find(SCell{cell.x + dx, cell.y + dy, cell.z + dz});
-                    if (found == kept.end())
+        for (int dx = ax.low; dx <= ax.high && !close; ++dx)
+            for (int dy = ay.low; dy <= ay.high && !close; ++dy)
+                for (int dz = az.low; dz <= az.high && !close; ++dz) {
+                    const auto found = first.find(SCell{cell.x + dx, cell.y + dy, cell.z + dz});
+                    if (found == first.end())
                         continue;
-                    for (const size_t k : found->second)
-                        if (polygon[k].isClose(p)) {
-                            close = true;
-                            break;
-                        }
+                    for (size_t k = found->second; k != NONE && !close; k = next[k])
+                        close = polygon[k].isClose(p);
                 }
         if (close)
             continue;
         polygon[out] = p;
-        kept[cell].push_back(out);
+        const auto inserted = first.emplace(cell, out);
+        next.push_back(inserted.second ? NONE : inserted.first->second);
+        if (!inserted.second)
+            inserted.first->second = out;
         ++out;
     }
     polygon.resize(out);

@@ -73,6 +73,20 @@ const SLevelElementCap CAPS[LEVEL_ELEMENT_KINDS] = {
 
 const SLevelElementCap& levelElementCap(ELevelElement kind) { return CAPS[kind]; }
 
+std::string levelFileSizeFault(std::FILE* file)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return std::string();
+    const long long size = std::ftell(file);
+    std::rewind(file);
+    if (size <= LEVEL_MAX_FILE_BYTES)
+        return std::string();
+    char text[200];
+    std::snprintf(text, sizeof(text), "the file holds %lld bytes, more than the %lld a level file may hold", size,
+                  LEVEL_MAX_FILE_BYTES);
+    return text;
+}
+
 size_t levelElementCount(const CLevel& level, ELevelElement kind)
 {
     switch (kind) {

@@ -5,6 +5,7 @@
 // game's loader, levelcheck and the editor all apply these limits.
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 class CLevel;
@@ -17,6 +18,15 @@ const double LEVEL_MAX_SCENE_SIZE = 100.0;
 // enough for decoration beyond the borders, not enough to overflow the
 // collision arithmetic.
 const double LEVEL_COORDINATE_REACH = 4.0;
+
+// The largest level file: several times a file with every kind of element
+// at its cap below (about 3 MB), so that a huge file is refused before its
+// document is built in memory.
+const long long LEVEL_MAX_FILE_BYTES = 16LL << 20;
+
+// An empty text when the open file is no larger than LEVEL_MAX_FILE_BYTES;
+// otherwise its size and the cap. The file's position goes back to its start.
+std::string levelFileSizeFault(std::FILE* file);
 
 // The kinds of element a level holds in numbers.
 enum ELevelElement {

@@ -1,11 +1,13 @@
 #include "level/level_load.h"
 
+#include <cstdio>
 #include <new>
 #include <string>
 
 #include "level/level_limits.h"
 #include "level/level_name.h"
 #include "platform/game_folders.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -21,6 +23,15 @@ std::unique_ptr<CLevel> loadLevelFile(const char* name)
     const std::string path = levelFileToRead(name);
     if (path.size() > MAX_LEVEL_PATH)
         throw CPersistException("PERSIST: unable to open %s ! (path too long)", name);
+    // A file that could only be a level far above the caps is refused
+    // before its document is built.
+    std::string error;
+    if (std::FILE* file = openRegularFile(path, error)) {
+        const std::string fault = levelFileSizeFault(file);
+        std::fclose(file);
+        if (!fault.empty())
+            throw CPersistException("CLevel: %.300s - %.300s", path.c_str(), fault.c_str());
+    }
     try {
         // A level file holds one level and nothing else: never data for the
         // game object, never an object of another type.

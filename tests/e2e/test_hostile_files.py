@@ -273,7 +273,7 @@ class MemoryRunsOut(Sanitized):
                                '</element>\n    </sequence>\n    <custom>' % points)
         cases = [
             ("level", ["-level", "huge"], 5 << 20, "Error: out of memory while loading level huge\n"),
-            ("start-up", [], 1 << 20, "Error: out of memory while loading the textures, the font and the shaders\n"),
+            ("start-up", [], 200000, "Error: out of memory while loading the textures, the font and the shaders\n"),
         ]
         for name, args, limit, message in cases:
             with self.subTest(name):

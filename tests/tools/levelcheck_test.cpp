@@ -233,6 +233,7 @@ TEST_F(LevelcheckTest, FilesThatDoNotLoadFail)
         {"bad_vertex", "does not load: PERSIST: member m_PlayerStart - CVertex::>> syntax error !"},
         {"huge", "m_dSceneSize 1e+07: the arena's half-size must be above 0 and at most 100"},
         {"crowded", "m_BallsStart: 501 balls, more than the 500 a level may hold"},
+        {"bulky", "the file holds 16777217 bytes, more than the 16777216 a level file may hold"},
         {"missing", "unable to open: No such file or directory"},
     };
     m_pDir->write("malformed", "<?xml version=\"1.0\"?>\n<persist version=\"0.95\">\n<persist_instances>\n"
@@ -253,6 +254,7 @@ TEST_F(LevelcheckTest, FilesThatDoNotLoadFail)
     crowded.m_BallsStart.assign(levelElementCap(LEVEL_BALLS).cap + 1, at(0.5, 0.5));
     save(crowded, "crowded");
     ASSERT_EQ(::mkfifo((fs::path(m_pDir->path()) / "fifo").c_str(), 0600), 0);
+    m_pDir->write("bulky", std::string(size_t(LEVEL_MAX_FILE_BYTES) + 1, ' '));
     for (const CFileCase& c : cases) {
         const CRun r = run(c.m_szName);
         EXPECT_NE(0, r.m_iStatus) << c.m_szName << ": " << r.m_Output;

@@ -308,7 +308,10 @@ std::vector<CFinding> checkLevelFile(const std::string& path)
         return {{true, "not a level file: not a regular file"}};
     if (!probe)
         return {{true, "unable to open: " + error}};
+    const std::string tooLarge = levelFileSizeFault(probe);
     std::fclose(probe);
+    if (!tooLarge.empty())
+        return {{true, tooLarge}};
     CPersistFactory* factory = CPersistFactory::get();
     IPersistObject* loaded = nullptr;
     try {
