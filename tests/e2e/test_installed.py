@@ -5,6 +5,7 @@ the player's levels come before the shipped ones, and a player folder that
 cannot be made is named in a warning while the game plays on without
 writing anything."""
 
+import gzip
 import os
 import shutil
 import subprocess
@@ -108,6 +109,17 @@ class Installed(unittest.TestCase):
             self.assertIn("Installed mode: game data in %s\n" % self.data, err)
             self.assertIn("Player files (save, replays, screenshots, net.log, levels) in %s/.local/share/vorbix/\n"
                           % self.home, err)
+
+    def test_the_manual_page_lists_every_option_of_help(self):
+        with self.game(["-help"]) as game:
+            self.assertEqual(game.wait_exit(60), 255, game.stderr())
+            options = [line.split()[0] for line in game.stderr().splitlines() if line.startswith("  -")]
+        self.assertIn("-size", options)
+        with gzip.open(os.path.join(self.prefix, "share", "man", "man6", "vorbix.6.gz"), "rt") as f:
+            entries = {word.strip('",') for line in f if line.startswith((".B ", ".BI ", ".BR "))
+                       for word in line.replace("\\-", "-").split()[1:]}
+        for option in options + ["-help", "--help", "-h"]:
+            self.assertIn(option, entries)
 
 
 if __name__ == "__main__":
