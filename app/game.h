@@ -168,8 +168,6 @@ public:
     // --- level model (level/level_ops.cpp) ---
     void resetLevel();
     bool saveLevel(const char* name);
-    // The file of a level name (a name that follows the level-name rule).
-    std::string levelFilePath(const std::string& name) const;
     bool levelFileExists(const std::string& name) const;
     void prepareLoadedLevel(CLevel& loaded, const char* name);
     void buildEmptyLevel();

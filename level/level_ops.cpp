@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "platform/game_folders.h"
 
 void CGame::resetLevel() { m_Level.reset(); }
 
@@ -12,15 +13,14 @@ bool CGame::saveLevel(const char* name)
 {
     m_Editor.saveRequested = false;
     m_LevelName = name ? name : "";
-    return m_Level.save(levelFilePath(m_LevelName));
+    return m_Level.save(levelFileToWrite(m_LevelName));
 }
-
-std::string CGame::levelFilePath(const std::string& name) const { return "./levels/" + name; }
 
 bool CGame::levelFileExists(const std::string& name) const
 {
+    // The player's own level of that name, or a shipped one it would hide.
     std::error_code ec;
-    return std::filesystem::exists(levelFilePath(name), ec);
+    return std::filesystem::exists(levelFileToRead(name), ec);
 }
 
 void CGame::prepareLoadedLevel(CLevel& loaded, const char* name)
