@@ -161,7 +161,18 @@ bool CLevelEditor::backspace()
         return false;
     }
     const CEditorRef point = pickPoint(nullptr);
-    return eraseElement(point.kind != EDITOR_KIND_NONE ? point : pickSegment());
+    if (eraseElement(point.kind != EDITOR_KIND_NONE ? point : pickSegment()))
+        return true;
+    // A hole without vertices has nothing to pick: in holes mode Backspace
+    // over nothing removes it.
+    if (m_State.mode != EDITOR_MODE_HOLES)
+        return false;
+    const auto empty = std::find_if(m_Level.m_Holes.begin(), m_Level.m_Holes.end(),
+                                    [](const CPolygon& hole) { return hole.empty(); });
+    if (empty == m_Level.m_Holes.end())
+        return false;
+    m_Level.m_Holes.erase(empty);
+    return true;
 }
 
 bool CLevelEditor::changeSceneSize(double delta)
@@ -358,8 +369,14 @@ bool CLevelEditor::press(int button)
             const CEditorRef ref = pickPoint(nullptr);
             if (ref.kind != EDITOR_KIND_HOLE_VERTEX)
                 return false;
-            CPolygon& polygon = m_Level.m_Holes[ref.index / EDITOR_HOLE_INDEX_BASE];
-            return eraseAt(polygon, ref.index % EDITOR_HOLE_INDEX_BASE);
+            const int hole = ref.index / EDITOR_HOLE_INDEX_BASE;
+            CPolygon& polygon = m_Level.m_Holes[hole];
+            if (!eraseAt(polygon, ref.index % EDITOR_HOLE_INDEX_BASE))
+                return false;
+            // Its last vertex gone, the hole goes too.
+            if (polygon.empty())
+                m_Level.m_Holes.erase(m_Level.m_Holes.begin() + hole);
+            return true;
         }
         if (button == EDITOR_BUTTON_RIGHT) {
             m_Level.m_Holes.push_back(CPolygon(1, cursor));
