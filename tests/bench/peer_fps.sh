@@ -5,8 +5,8 @@
 # the other on the same cores, at 1024x768 and 640x480.
 #
 # The steering is fixed: for each level the level bot plays seeds 1, 2, ...
-# until an attempt wins after at least the run's length, and the game plays
-# that attempt's replay back (-play) for the run's length, then ends by
+# until an attempt keeps the hero alive for longer than the run, and the game
+# plays that attempt's replay back (-play) for the run's length, then ends by
 # SIGTERM; only frames in play count. Run it on a build without sanitizers,
 # under a display (Xvfb is enough):
 #   DISPLAY=:N tests/bench/peer_fps.sh [-pairs N] [-seconds S] [-cores LIST] BUILD_DIR
@@ -48,10 +48,11 @@ find_replay() {
     line=$(cd "$work" && "$bot" -attempts 1 -seed "$seed" "$level" 2>&1 | grep "^attempt" || true)
     local ms=${line##* after }
     ms=${ms%% ms}
-    # A very long attempt leaves no replay (the recorder's length limit).
-    if [[ "$line" == *": won after "* ]] && [ "$ms" -ge $((seconds * 1000 + 3000)) ] && [ -f "$work/replay.vorbix" ]; then
+    # The bot leaves the replay of an attempt that ended in the hero's death
+    # (a won one waits on the statistics screen unsaved): in play until then.
+    if [[ "$line" == *": died after "* ]] && [ "$ms" -ge $((seconds * 1000 + 3000)) ] && [ -f "$work/replay.vorbix" ]; then
       mv "$work/replay.vorbix" "$work/replay_$level.vorbix"
-      echo "$level: seed $seed, won after $ms ms" >&2
+      echo "$level: seed $seed, in play for $ms ms" >&2
       return 0
     fi
   done
