@@ -6,18 +6,19 @@
 #include "gfx/gl.h"
 #include "gfx/shader.h"
 #include "gfx/shader_choice.h"
+#include "platform/game_folders.h"
 
 namespace {
 
 IShader* ghostMonsterCover()
 {
-    static IShader* const shader = ghostShader("texs/monster_cover.tga", "texs/monster_cover_alpha.tga");
+    static IShader* const shader = ghostShader(dataFile("texs/monster_cover.tga").c_str(), dataFile("texs/monster_cover_alpha.tga").c_str());
     return shader;
 }
 
 IShader* ghostMonsterBody()
 {
-    static IShader* const shader = ghostShader("texs/monster.tga", "texs/monster_alpha.tga");
+    static IShader* const shader = ghostShader(dataFile("texs/monster.tga").c_str(), dataFile("texs/monster_alpha.tga").c_str());
     return shader;
 }
 
