@@ -2,7 +2,9 @@
 # Frame rates of the real game in play on every shipped level, measured by the
 # game itself (VORBIX_FRAME_STATS, see app/frame_stats.h), on the one-pass
 # shader path and on the multi-pass ATI path, the two runs of a pair one after
-# the other on the same cores, at 1024x768 and 640x480.
+# the other on the same cores, at 1024x768 and 640x480. (The peer of the
+# pair is the game's own multi-pass path: Neverball 1.6 reports its frame
+# rate only on its screen, F9, so its runs are not part of this script yet.)
 #
 # The steering is fixed: for each level the level bot plays seeds 1, 2, ...
 # until an attempt keeps the hero alive for longer than the run, and the game
