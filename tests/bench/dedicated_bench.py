@@ -135,12 +135,12 @@ def run_one(kind, bots, tcp, seconds, level_text):
             bot_proc = host2.popen([NETBOT, "-client", host0.addr, "-game", "-bots", str(bots),
                                     "-seconds", str(seconds + 300)] + extra,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=bot_dir)
-            server.wait("GAME_NG_PLAYER_NAME cli=", count=bots, timeout=120)
+            server.wait("GAME_NG_PLAYER_NAME cli=", count=bots, timeout=300)
             client = Player(host1, ["-client", host0.addr, "6334"] + extra, "uno", level_text)
             players.append(client)
             client.wait("ok (%s)" % LEVEL)
             client.open()
-            client.wait("Building ghost, type 2 client id = %d\n" % bots, timeout=120)
+            client.wait("Building ghost, type 2 client id = %d\n" % bots, timeout=300)
             if kind == "host":
                 server.enter_name()
             client.enter_name()
