@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "platform/game_folders.h"
+
 namespace {
 
 // A port is a decimal number from 1 to 65535; anything else is refused rather
@@ -52,7 +54,8 @@ void printOptions(std::ostream& err)
         << "  -dedicated                 serve a network game without a window, sound or player" << std::endl
         << "                             (TCP and UDP port 6333; the level is -level, else level0)" << std::endl
         << "  -client <hostname> <port>  join the server <hostname>, receiving on UDP <port>" << std::endl
-        << "  -tcp                       network objects over TCP only (no UDP)" << std::endl;
+        << "  -tcp                       network objects over TCP only (no UDP)" << std::endl
+        << gameFoldersDescription();
 }
 
 }  // namespace
