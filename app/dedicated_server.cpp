@@ -17,6 +17,7 @@
 #include "math/exception.h"
 #include "net/network.h"
 #include "persist/persist.h"
+#include "platform/game_folders.h"
 #include "platform/message_box.h"
 #include "platform/stop_signal.h"
 #include "platform/ticks.h"
@@ -82,6 +83,7 @@ void start(int argc, char** argv, const char* applicationVersion)
         std::exit(-1);
     }
     installStopSignals();
+    std::fputs(gameFoldersDescription().c_str(), stderr);
 
     CNetwork* network = CNetwork::get();
     g_pGame = new CGame();
