@@ -13,10 +13,7 @@ Needs root (network namespaces); without it every test fails and says why."""
 
 import os
 import signal
-import subprocess
 import sys
-import tempfile
-import shutil
 import time
 import unittest
 
@@ -26,7 +23,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import levels  # noqa: E402
 from test_network_game import NO_UDP, SIZE, Player, _box  # noqa: E402
 from testnet import TestNet, require_root  # noqa: E402
-from vorbix_e2e import BINARY, Game  # noqa: E402
+from dedicated_server import start_dedicated  # noqa: E402
+from vorbix_e2e import Game  # noqa: E402
 
 LEVEL = "pen"
 BUILD_DIR = os.environ.get("VORBIX_BUILD_DIR", os.path.join(HERE, "../../build"))
@@ -55,24 +53,6 @@ def arena_level():
             '\n  </instance>\n</persist_instances>\n</persist>\n')
 
 
-def start_dedicated(host, level_text, extra=()):
-    """Starts `vorbix -dedicated` on `host` in a folder of its own that holds
-    the level and nothing else (no textures, no sounds)."""
-    workdir = tempfile.mkdtemp(prefix="vorbix-dedicated-")
-    os.makedirs(os.path.join(workdir, "levels"))
-    with open(os.path.join(workdir, "levels", LEVEL), "w") as f:
-        f.write(level_text)
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY")}
-    env["LD_PRELOAD"] = NO_MEDIA
-    # The preloaded library comes before the sanitizer runtime.
-    env["ASAN_OPTIONS"] = "detect_leaks=0:verify_asan_link_order=0"
-    out = open(os.path.join(workdir, "stdout.txt"), "wb")
-    err = open(os.path.join(workdir, "stderr.txt"), "wb")
-    proc = host.popen([BINARY, "-dedicated", "-level", LEVEL] + list(extra), cwd=workdir, env=env,
-                      stdin=subprocess.DEVNULL, stdout=out, stderr=err)
-    return DedicatedServer(proc, workdir, out, err)
-
-
 class Client(Player):
     """A real vorbix client on a test host, with this test's arena."""
 
@@ -81,43 +61,6 @@ class Client(Player):
         self.game = Game(list(args) + SIZE, levels={LEVEL: arena_level()}, prefix=host.cmd([]))
         self.window = None
         self.answered = 0
-
-
-class DedicatedServer:
-    def __init__(self, proc, workdir, out, err):
-        self.proc, self.workdir, self._out, self._err = proc, workdir, out, err
-        self.name = "server"
-
-    def _read(self, name):
-        with open(os.path.join(self.workdir, name), "rb") as f:
-            return f.read().decode("latin-1")
-
-    def stdout(self):
-        return self._read("stdout.txt")
-
-    def log(self):
-        return self._read("stderr.txt") + "\n--- stdout ---\n" + self.stdout()
-
-    def count(self, text):
-        return self.stdout().count(text)
-
-    def wait(self, text, timeout=30, count=1):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if self.count(text) >= count:
-                return True
-            if self.proc.poll() is not None:
-                break
-            time.sleep(0.1)
-        return self.count(text) >= count
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait(10)
-        self._out.close()
-        self._err.close()
-        shutil.rmtree(self.workdir, ignore_errors=True)
 
 
 class DedicatedServerTest(unittest.TestCase):
@@ -131,9 +74,9 @@ class DedicatedServerTest(unittest.TestCase):
             p.close()
 
     def serve(self, host, extra=()):
-        server = start_dedicated(host, arena_level(), extra)
+        server = start_dedicated(host, {LEVEL: arena_level()}, ["-level", LEVEL] + list(extra), NO_MEDIA)
         self.players.append(server)
-        self.assertTrue(server.wait('serving "%s"' % LEVEL), server.log())
+        self.assertTrue(server.wait_event('serving "%s"' % LEVEL), server.log())
         return server
 
     def join(self, host, server_host, name, extra=()):
@@ -147,6 +90,9 @@ class DedicatedServerTest(unittest.TestCase):
     def assertLogs(self, player, text, timeout=30, count=1):
         self.assertTrue(player.wait(text, timeout, count),
                         "%s never printed %r (%d times):\n%s" % (player.name, text, count, player.log()[-4000:]))
+
+    def assertEvent(self, server, text, timeout=30):
+        self.assertTrue(server.wait_event(text, timeout), "the server never printed %r:\n%s" % (text, server.log()[-4000:]))
 
     def kill_cycle(self, killer, killer_id, victim, victim_id, kills):
         """Lets the killer's monster catch `victim` until the killer has
@@ -187,15 +133,15 @@ class DedicatedServerTest(unittest.TestCase):
                 self.assertLogs(p, "GAME_NG_PLAYER_NAME cli=%d name=%s" % (other, name))
                 for kind in (1, 2):
                     self.assertLogs(p, "Building ghost, type %d client id = %d" % (kind, other))
-            self.assertLogs(server, 'join       client 1 from %s' % host1.addr)
-            self.assertLogs(server, 'name       client 2 is "dos" (2)')
+            self.assertEvent(server, 'join       client 1 from %s' % host1.addr)
+            self.assertEvent(server, 'name       client 2 is "dos" (2)')
 
             # uno's monster catches dos: both screens and the server count it.
             self.kill_cycle(uno, 1, dos, 2, 1)
             self.assertLogs(dos, "GAME_NG_PLAYER_INFO cli=1 nb_kill=1 nb_death=0")
             self.assertLogs(uno, "GAME_NG_PLAYER_INFO cli=2 nb_kill=0 nb_death=1")
             # (dos may be caught before its name is known: "client 2" then.)
-            self.assertLogs(server, 'kill       "uno" (1) killed ')
+            self.assertEvent(server, 'kill       "uno" (1) killed ')
 
             # A late joiner is brought up to date with everybody.
             tres = self.join(host3, host0, "tres")
@@ -220,11 +166,11 @@ class DedicatedServerTest(unittest.TestCase):
             self.kill_cycle(uno, 1, dos, 2, 8)
             for p in (dos, tres):
                 self.assertLogs(p, "GAME_NG_END_MATCH cli=1")
-            self.assertLogs(server, 'kill       "uno" (1) killed "dos" (2)')
-            self.assertLogs(server, 'match end  "uno" (1) wins')
+            self.assertEvent(server, 'kill       "uno" (1) killed "dos" (2)')
+            self.assertEvent(server, 'match end  "uno" (1) wins')
             self.assertIn('"uno" (1) 8/0/0', server.stdout())
             restarts = [p.count("Restarting level") for p in (uno, dos, tres)]
-            self.assertLogs(server, "a new match begins", timeout=40)
+            self.assertEvent(server, "a new match begins", timeout=40)
             for p, before in zip((uno, dos, tres), restarts):
                 self.assertLogs(p, "Restarting level", count=before + 1)
 
@@ -236,7 +182,7 @@ class DedicatedServerTest(unittest.TestCase):
             # One who leaves is gone everywhere.
             tres.key("Escape")
             self.assertEqual(tres.game.wait_exit(20), 0)
-            self.assertLogs(server, 'leave      "tres" (3)')
+            self.assertEvent(server, 'leave      "tres" (3)')
             for p in (uno, dos):
                 self.assertLogs(p, "CGame::onClientDisconnection 3")
 
@@ -257,7 +203,7 @@ class DedicatedServerTest(unittest.TestCase):
             self.assertLogs(uno, "GAME_NG_PLAYER_NAME cli=2 name=dos")
             # Only uno's monster, placed by its relayed updates, can catch dos.
             self.kill_cycle(uno, 1, dos, 2, 1)
-            self.assertLogs(server, 'kill       "uno" (1) killed ')
+            self.assertEvent(server, 'kill       "uno" (1) killed ')
             self.stop_and_see_clients_go(server, (uno, dos), signal.SIGINT)
 
 
