@@ -97,8 +97,11 @@ class Dedicated:
         while time.time() < deadline:
             if self.count(text) >= count:
                 return True
+            if self.proc.poll() is not None:
+                break
             time.sleep(0.1)
-        raise RuntimeError("dedicated never printed %r %d times:\n%s" % (text, count, self.stderr()[-3000:]))
+        raise RuntimeError("dedicated (exit code %s) never printed %r %d times:\n%s" %
+                           (self.proc.poll(), text, count, self.stderr()[-3000:]))
 
     def quit(self):
         self.proc.send_signal(signal.SIGTERM)
