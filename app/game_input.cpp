@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/game.h"
 #include "app/recorder.h"
@@ -52,6 +53,25 @@ std::string nextScreenshotName()
     return screenshotName(s_iScreenshotCounter++);
 }
 
+// The screens that explain themselves on F1; the editor has its own help.
+bool hasHelp(int state)
+{
+    return state == GAME_STATE_PLAYING || state == GAME_STATE_COUNTDOWN || state == GAME_STATE_TITLE ||
+           state == GAME_STATE_LEVEL_STATS;
+}
+
+// "scrshot000.tga" -> "scrshot000.txt": the frame's texts, one per line.
+void writeScreenshotTexts(const std::string& pictureName, const std::vector<std::string>& texts)
+{
+    std::string text;
+    for (const std::string& t : texts)
+        text += t + "\n";
+    const std::string name = pictureName.substr(0, pictureName.size() - 4) + ".txt";
+    std::string reason;
+    if (!replaceFileAtomically(name, text, reason))
+        std::fprintf(stderr, "Screenshot: %s cannot be written (%s)\n", name.c_str(), reason.c_str());
+}
+
 bool isLetterOrDigit(int key)
 {
     return (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
@@ -71,6 +91,8 @@ void CGame::writePendingScreenshots()
             // A full disk costs the picture, not the game.
             std::fprintf(stderr, "Screenshot: %s\n", e.getMessage());
         }
+        if (m_bScreenshotTexts)
+            writeScreenshotTexts(name, m_FrameTexts);
     }
 }
 
@@ -79,6 +101,12 @@ void CGame::onKeyDown(int key, int modifiers)
     if (key < 0 || key >= 1024)
         return;
     if (key == GAME_KEY_ESCAPE) {
+        // Escape closes the help first; only then does it quit.
+        if (m_bHelpShown) {
+            m_bHelpShown = false;
+            applyPause();
+            return;
+        }
         if (m_pHero && m_pHero->m_bFinished && !m_bPlayingReplayFile && !isNetworkGame() && !m_LevelFiles.empty())
             m_iCurrentLevel = (m_iCurrentLevel + 1) % static_cast<int>(m_LevelFiles.size());
         saveProgress();
@@ -89,11 +117,39 @@ void CGame::onKeyDown(int key, int modifiers)
     else
         m_Keys[key] = m_Keys[key] == 0 ? 1 : 0;
 
+    if (m_iState == GAME_STATE_INTRO && skipIntro())
+        return;
+    if (key == GAME_KEY_F1 && hasHelp(m_iState)) {
+        onHelpKey();
+        return;
+    }
+    // The help and the pause take every key but their own (and F12 and
+    // Escape above).
+    if (m_bHelpShown)
+        return;
+    if (key == 'p' && (m_iState == GAME_STATE_PLAYING || m_iState == GAME_STATE_COUNTDOWN)) {
+        onPauseKey();
+        return;
+    }
+    if (m_bPaused)
+        return;
+
     switch (m_iState) {
     case GAME_STATE_LEVEL_STATS:
+        // The attempt just ended is still in the recorder.
+        if (key == 'r' && !isNetworkGame()) {
+            m_iState = GAME_STATE_PLAYING;
+            m_bDeathFlash = false;
+            m_pRecorder->start(RECORDER_PLAYING);
+            break;
+        }
         onStartKey(key, modifiers, false);
         break;
     case GAME_STATE_TEXT_INPUT: {
+        if (m_Editor.describing) {
+            describeKey(key, modifiers);
+            break;
+        }
         const size_t length = std::strlen(m_szText);
         if (isLetterOrDigit(key)) {
             if (length < 31) {
@@ -157,6 +213,36 @@ void CGame::onGameKey(int key)
         enterEditor();
 }
 
+void CGame::onHelpKey()
+{
+    m_bHelpShown = !m_bHelpShown;
+    applyPause();
+}
+
+void CGame::onPauseKey()
+{
+    if (isNetworkGame()) {
+        // The others play on: the notice says so instead of stopping anyone.
+        m_bNoPauseShown = true;
+        m_iNoPauseTicks = ticks::now();
+        std::fprintf(stderr, "A network game cannot pause\n");
+        return;
+    }
+    m_bPaused = !m_bPaused;
+    std::fprintf(stderr, m_bPaused ? "Paused\n" : "Resumed\n");
+    applyPause();
+}
+
+bool CGame::isPauseWanted() const { return !isNetworkGame() && (m_bPaused || m_bHelpShown); }
+
+void CGame::applyPause()
+{
+    if (isPauseWanted())
+        ticks::hold();
+    else
+        ticks::release();
+}
+
 void CGame::enterEditor()
 {
     restartLevel();
@@ -194,6 +280,8 @@ void CGame::onMouseButton(int button, int eventType, int x, int y)
         m_iMouseY = y;
         m_bMouseLook = eventType == MOUSE_BUTTON_DOWN_EVENT;
     }
+    if (m_iState == GAME_STATE_INTRO && eventType == MOUSE_BUTTON_DOWN_EVENT)
+        skipIntro();
     if (m_iState == GAME_STATE_EDITOR && eventType == MOUSE_BUTTON_DOWN_EVENT)
         editorMouse(button, eventType, x, y);
 }
