@@ -29,7 +29,9 @@ bool CGame::isDeathExplained() const
 {
     return m_iState == GAME_STATE_PLAYING && !isNetworkGame() && !isPlayingBack() && !m_bPlayingReplayFile &&
            m_pHero && m_pHero->m_bDead && !m_LevelFiles.empty() && m_LevelName == m_LevelFiles[0] &&
-           m_iFirstLevelDeaths <= 1;
+           // The first death: while it ends the attempt (not yet counted)
+           // and on the screen after it.
+           (m_iFirstLevelDeaths == 0 || (m_iFirstLevelDeaths == 1 && !m_bLevelRunning));
 }
 
 void CGame::drawGoalCard()
