@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <SDL/SDL.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/game.h"
@@ -17,6 +18,8 @@
 #include "tests/support/game_fixture.h"
 
 namespace {
+
+bool s_bExitFails = false;
 
 // A press reaches the game only through the event queue: one pass reads it.
 void pressNow(CGameFixture& fixture, int key, int modifiers = 0)
@@ -113,7 +116,14 @@ TEST_F(PlayingGame, F1ShowsTheHelpAndStopsTheGameAndEscapeClosesItWithoutQuittin
     EXPECT_EQ(game().m_pHero->m_Pos.x, before.x);
     pressNow(*fixture, SDLK_p);
     EXPECT_FALSE(game().m_bPaused) << "the help takes the keys";
-    pressNow(*fixture, SDLK_ESCAPE);  // quitting would end this test's process
+    // Quitting here would end this process: an exit while guarded fails it.
+    s_bExitFails = true;
+    std::atexit([] {
+        if (s_bExitFails)
+            std::_Exit(3);
+    });
+    pressNow(*fixture, SDLK_ESCAPE);
+    s_bExitFails = false;
     EXPECT_FALSE(game().m_bHelpShown);
     EXPECT_FALSE(ticks::isHeld());
 
