@@ -78,8 +78,25 @@ def tga_rows_lit(path, y0, y1, level=150):
     return False
 
 
+def tga_pixel(path, x, y):
+    """(r, g, b) at (x, y) in screen fractions, y downwards."""
+    with open(path, "rb") as f:
+        data = f.read()
+    id_len, width, height, bpp = data[0], *struct.unpack("<HH", data[12:16]), data[16]
+    px, py = int(x * (width - 1)), int(y * (height - 1))
+    row = py if data[17] & 0x20 else height - 1 - py
+    at = 18 + id_len + (row * width + px) * (bpp // 8)
+    return data[at + 2], data[at + 1], data[at]
+
+
+# The arena's night sky (0.1, 0.12, 0.19), which the title shows around the
+# arena and the intro never does.
+ARENA_SKY = (25, 30, 48)
+
+
 def skip_intro(test, game, window):
-    """Presses a key until the intro gives way; a key in its first second does nothing."""
+    """Presses a key until the intro gives way, each time waiting at most a
+    second for it to go; a key in its first second does nothing."""
     deadline = time.time() + 30
     while time.time() < deadline:
         game.key(window, "x")
@@ -96,13 +113,19 @@ class IntroTitleHelpAndGoalCard(unittest.TestCase):
             self.assertTrue(game.wait_for_output("Restarting level 'described'\n", 60), game.stderr())
             screen = Screen(game, window)
 
-            # At once, a key does nothing: the intro's first second is its own.
+            # A key right at the start may fall in the intro's first second,
+            # which is its own; a key after it ends the intro at once.
             game.key(window, "x")
-            started = time.time()
             skip_intro(self, game, window)
             skipped_after = int(re.search(r"Intro skipped after (\d+) ms", game.stderr()).group(1))
             self.assertGreaterEqual(skipped_after, 1000)
-            self.assertLess(time.time() - started, 15, "skipped, not waited out (the intro lasts 12 s)")
+            self.assertLess(skipped_after, 10000, "skipped, not waited out (the intro lasts 12 s)")
+            # Within two seconds the title's arena is on screen (after the
+            # white flash of its first second).
+            time.sleep(1.2)
+            _, picture = screen.shoot()
+            corner = tga_pixel(picture, 0.01, 0.01)
+            self.assertTrue(all(abs(a - b) <= 3 for a, b in zip(corner, ARENA_SKY)), corner)
 
             # The title: its prompt, then the goal and the keys, once the
             # letters have come to rest.
