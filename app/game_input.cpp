@@ -15,6 +15,7 @@
 #include "gfx/title_screen.h"
 #include "math/exception.h"
 #include "platform/file_sync.h"
+#include "platform/game_folders.h"
 #include "platform/ticks.h"
 
 namespace {
@@ -32,7 +33,7 @@ std::string screenshotName(int number)
 {
     char name[32];
     std::snprintf(name, sizeof(name), "scrshot%03d.tga", number);
-    return name;
+    return playerFile(name);
 }
 
 // Screenshots of earlier runs are kept: the numbering goes on after the

@@ -19,6 +19,7 @@
 #include "math/exception.h"
 #include "net/network.h"
 #include "persist/persist.h"
+#include "platform/game_folders.h"
 #include "platform/message_box.h"
 #include "platform/environment.h"
 #include "platform/ticks.h"
@@ -50,11 +51,11 @@ void requireDesktopColourDepth(const SDL_VideoInfo* info)
     std::exit(-1);
 }
 
-// The game reads its data relative to the working directory: started from
-// elsewhere, it would only say that the first texture is missing.
+// Started from a folder without the game data and with no installed data,
+// the game would only say that the first texture is missing.
 void requireGameDirectory()
 {
-    std::FILE* probe = std::fopen("texs/sol.tga", "rb");
+    std::FILE* probe = std::fopen(dataFile("texs/sol.tga").c_str(), "rb");
     if (probe) {
         std::fclose(probe);
         return;
@@ -168,6 +169,7 @@ int run(int argc, char** argv)
     if (!parseCommandLine(argc, argv, settings, std::cerr))
         std::exit(-1);
     requireGameDirectory();
+    std::fputs(gameFoldersDescription().c_str(), stderr);
 
     Uint32 flags = SDL_OPENGL;
     if (settings.fullScreen)

@@ -5,12 +5,13 @@
 #include "gfx/gl.h"
 #include "gfx/shader.h"
 #include "math/exception.h"
+#include "platform/game_folders.h"
 
 namespace {
 
 IShader* ghostHeroShader()
 {
-    static IShader* const shader = ghostShader("texs/hero.tga", "texs/hero_alpha.tga");
+    static IShader* const shader = ghostShader(dataFile("texs/hero.tga").c_str(), dataFile("texs/hero_alpha.tga").c_str());
     return shader;
 }
 

@@ -2,18 +2,19 @@
 
 #include "entities/ghost_shaders.h"
 #include "entities/monster.h"
+#include "platform/game_folders.h"
 
 namespace {
 
 IShader* ghostMonsterCover()
 {
-    static IShader* const shader = ghostShader("texs/monster_cover.tga", "texs/monster_cover_alpha.tga");
+    static IShader* const shader = ghostShader(dataFile("texs/monster_cover.tga").c_str(), dataFile("texs/monster_cover_alpha.tga").c_str());
     return shader;
 }
 
 IShader* ghostMonsterBody()
 {
-    static IShader* const shader = ghostShader("texs/monster.tga", "texs/monster_alpha.tga");
+    static IShader* const shader = ghostShader(dataFile("texs/monster.tga").c_str(), dataFile("texs/monster_alpha.tga").c_str());
     return shader;
 }
 

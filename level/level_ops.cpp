@@ -2,6 +2,7 @@
 // (level.cpp); the game also keeps the level's name and the editor's flags.
 
 #include "app/game.h"
+#include "platform/game_folders.h"
 
 void CGame::resetLevel() { m_Level.reset(); }
 
@@ -9,7 +10,7 @@ bool CGame::saveLevel(const char* name)
 {
     m_Editor.saveRequested = false;
     m_LevelName = name ? name : "";
-    return m_Level.save("./levels/" + m_LevelName);
+    return m_Level.save(levelFileToWrite(m_LevelName));
 }
 
 void CGame::prepareLoadedLevel(CLevel& loaded, const char* name)
