@@ -15,6 +15,7 @@
 //   level/trigger.cpp     triggers and gates
 //   level/editor_*.cpp    the level editor
 //   gfx/hud.cpp           HUD, flash, name box, statistics
+//   gfx/cards.cpp         goal card, help page, pause mark
 
 #include <list>
 #include <map>
