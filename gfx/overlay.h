@@ -30,7 +30,8 @@ void drawMiddleText(const CFont& font, double size, const char* text);
 double drawFittedText(const CFont& font, double y, double size, const char* text, double maxWidth);
 
 // The text broken at spaces into lines no wider than maxWidth at this size;
-// a single word wider than that keeps a line of its own.
+// a single word wider than that keeps a line of its own, and an em dash
+// standing alone stays at the end of the line before it.
 std::vector<std::string> wrapText(const CFont& font, double size, const std::string& text, double maxWidth);
 
 // A dark, half-transparent panel with a thin light frame, under a text box.
