@@ -272,7 +272,8 @@ void CGame::restartLevel()
         m_CurrentInfo = CLevelInfo();
         m_CurrentInfo.m_iIndex = static_cast<int>(i);
         m_CurrentInfo.m_Name = m_LevelName;
-        if (i == m_LevelInfos.size())
+        // A test run of an edit keeps no record.
+        if (i == m_LevelInfos.size() && !m_bEditorTestRun)
             m_LevelInfos.push_back(m_CurrentInfo);
     }
 
@@ -324,6 +325,10 @@ void CGame::endAttempt()
     } else {
         m_CurrentInfo.m_iDeaths += 1;
     }
+    if (m_bEditorTestRun) {
+        m_bNewRecord = false;
+        return;
+    }
     if (!won && !m_LevelFiles.empty() && m_LevelName == m_LevelFiles[0])
         ++m_iFirstLevelDeaths;
     // The record may have gone with a progress reset since the attempt began:
@@ -356,7 +361,7 @@ void CGame::onStartKey(int key, int /*modifiers*/, bool fromNetwork)
             m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, GAME_NG_CONTINUE, nullptr, 0);
         m_NetScore = CPlayerScore();
         restartLevel();
-    } else if (m_pHero && m_pHero->m_bFinished && !m_bCustomLevel && !m_LevelFiles.empty()) {
+    } else if (m_pHero && m_pHero->m_bFinished && !m_bCustomLevel && !m_bEditorTestRun && !m_LevelFiles.empty()) {
         m_iCurrentLevel = (m_iCurrentLevel + 1) % static_cast<int>(m_LevelFiles.size());
         loadLevel(nullptr, true);
         restartLevel();

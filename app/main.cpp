@@ -212,7 +212,9 @@ int run(int argc, char** argv)
         g_pGame->resetProgress();
     if (settings.hasReplay)
         g_pGame->playReplay(settings.replayFile.c_str());
-    SDL_EnableUNICODE(0);
+    // The text entry takes the character a key types (Shift+7 is '&' on some
+    // layouts, '/' on others), not the key's name.
+    SDL_EnableUNICODE(1);
     startFrameStatsFromEnvironment(glDescription());
     runMainLoop(settings);
 }

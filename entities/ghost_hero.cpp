@@ -56,3 +56,35 @@ void CGhostHero::setDiffuse(const CVertex& colour)
     if (IBumpShader* bump = dynamic_cast<IBumpShader*>(m_pShader))
         bump->setSpecular(c);
 }
+
+void CGhostHero::drawAll(const std::map<int, CGhostHero*>& ghosts)
+{
+    IShader* shader = ghostHeroShader();
+    const CSphereMesh& mesh = ghostHeroSphereMesh();
+    bool begun = false;
+    for (const auto& entry : ghosts) {
+        CGhostHero& ghost = *entry.second;
+        if (ghost.m_bAway || ghost.m_bHidden)
+            continue;
+        if (!begun) {
+            shader->begin();
+            begun = true;
+        }
+        glPushMatrix();
+        glTranslated(ghost.m_Pos.x, ghost.m_Pos.y, ghost.m_Pos.z);
+        double m[16];
+        ghost.orientationMatrix(m);
+        glMultMatrixd(m);
+        for (int pass = 0; pass < shader->passCount(); ++pass) {
+            shader->setPass(pass);
+            mesh.draw(ghost.m_dRadius);
+        }
+        glPopMatrix();
+    }
+    if (!begun)
+        return;
+    shader->end();
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        throw CException("CGhostHero::OpenGL Error ! (%s)", reinterpret_cast<const char*>(gluErrorString(error)));
+}

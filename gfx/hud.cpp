@@ -318,6 +318,8 @@ void CGame::drawNameBox()
     } else {
         drawCentredText(*m_pFont, 0.5, 0.1, m_szText);
     }
+    if (!m_sTextRefusal.empty())
+        drawCentredText(*m_pFont, 0.62, 0.05, m_sTextRefusal.c_str());
     endOverlay();
 }
 

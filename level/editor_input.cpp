@@ -59,6 +59,7 @@ bool modeKey(CLevelEditor& editor, int mode, int key, bool& changed)
 void CGame::rememberEditorUndo(const CLevel& before)
 {
     m_Editor.undo.push_back(before);
+    m_Editor.unsavedEdits = true;
     while (m_Editor.undo.size() > EDITOR_UNDO_DEPTH)
         m_Editor.undo.pop_front();
 }
@@ -69,6 +70,7 @@ void CGame::undoEditorEdit()
         return;
     m_Level = m_Editor.undo.back();
     m_Editor.undo.pop_back();
+    m_Editor.unsavedEdits = true;
     m_Editor.segmentPending = 0;
     placeHeroAtStart();
 }
@@ -90,8 +92,11 @@ void CGame::showEditorMessage(const std::string& text)
 
 void CGame::editorKey(int key)
 {
+    if (key != GAME_KEY_ESCAPE)
+        m_Editor.escapeArmed = false;
     if (key == GAME_KEY_TAB) {
         // A test run of the edited level.
+        m_bEditorTestRun = true;
         restartLevel();
         m_dFlashLevel = 0.6;
         m_iStateTicks = ticks::now();
@@ -168,10 +173,14 @@ const int SHIFT_MODIFIERS = 0x0003;  // either Shift key (SDL's KMOD_SHIFT)
 
 }  // namespace
 
-void CGame::describeKey(int key, int modifiers)
+void CGame::describeKey(int key, int modifiers, int character)
 {
     std::string& text = m_Editor.description;
-    if (key >= ' ' && key <= '~') {
+    if (character >= ' ' && character <= '~') {
+        if (text.size() < MAX_DESCRIPTION)
+            text += static_cast<char>(character);
+    } else if (character == 0 && key >= ' ' && key <= '~') {
+        // Without a translation (synthetic events) Shift is read here.
         if (text.size() < MAX_DESCRIPTION)
             text += (modifiers & SHIFT_MODIFIERS) ? shiftedCharacter(key) : static_cast<char>(key);
     } else if (key == GAME_KEY_BACKSPACE) {

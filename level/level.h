@@ -153,6 +153,9 @@ public:
     // What the level asks of the player, one line for its goal card. Not a
     // member of the file's instance: it is the file header's comment.
     std::string m_sDescription;
+    // The file had a monster start list, if an empty one: older files had
+    // only m_MonsterStart.
+    bool m_bMonstersStartInFile = false;
 
     PERSIST_MEMBERS_BEGIN
         PERSIST_SEQUENCE(m_BlocksPos)
@@ -165,6 +168,8 @@ public:
         PERSIST_MEMBER(m_PlayerStart)
         PERSIST_MEMBER(m_MonsterStart)
         PERSIST_SEQUENCE(m_MonstersStart)
+        if (persistIO_.reads("m_MonstersStart"))
+            m_bMonstersStartInFile = true;
         PERSIST_MEMBER(m_dSceneSize)
         PERSIST_SEQUENCE(m_Holes)
         PERSIST_SEQUENCE(m_Bevels)

@@ -97,7 +97,7 @@ class InstalledPackage(unittest.TestCase):
     def test_1_a_player_plays_level0_and_the_progress_is_in_their_folder(self):
         for path in ("/usr/games/vorbix", "/usr/games/vorbix-launcher", DATA + "texs/sol.tga",
                      DATA + "levels/level0", "/usr/share/applications/vorbix.desktop",
-                     "/usr/share/icons/hicolor/64x64/apps/vorbix.png", "/usr/share/man/man6/vorbix.6"):
+                     "/usr/share/icons/hicolor/64x64/apps/vorbix.png", "/usr/share/man/man6/vorbix.6.gz"):
             self.assertTrue(os.path.exists(path), path)
         shipped = open(DATA + "vorbix.save", "rb").read()
         with self.player_game() as game:
