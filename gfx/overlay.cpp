@@ -98,7 +98,9 @@ std::vector<std::string> wrapText(const CFont& font, double size, const std::str
         if (word.empty())
             continue;
         const std::string longer = line.empty() ? word : line + " " + word;
-        if (!line.empty() && overlayTextWidth(font, size, longer.c_str()) > maxWidth) {
+        // A dash between two words ends a line, it never begins one.
+        const bool dash = word == "\u2014";
+        if (!line.empty() && !dash && overlayTextWidth(font, size, longer.c_str()) > maxWidth) {
             lines.push_back(line);
             line = word;
         } else {
