@@ -42,6 +42,7 @@ class CGhostMonster;
 class CRecorder;
 class CFont;
 class CTitleScreen;
+class IGameEvents;
 
 // A network score: deaths, kills, suicides.
 struct CPlayerScore {
@@ -299,6 +300,11 @@ public:
     std::set<std::string> m_AttemptedLevels;
     // Deaths on the first level in this run: the first is explained.
     int m_iFirstLevelDeaths = 0;
+    // False on a server that plays no hero and no monster of its own: it has
+    // no name and no score to give, and holds only the others' replicas.
+    bool m_bLocalPlayer = true;
+    // Told of joins, leaves, kills and match ends when set (not owned).
+    IGameEvents* m_pEvents = nullptr;
 
     CGame(const CGame&) = delete;
     CGame& operator=(const CGame&) = delete;
