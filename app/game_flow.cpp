@@ -322,6 +322,7 @@ void CGame::beginAttempt()
         m_pRecorder->start(RECORDER_RECORDING);
     m_dFlashLevel = 0.6;
     m_iLevelStartTicks = ticks::now();
+    m_AttemptedLevels.insert(m_LevelName);
     for (CTrigger& trigger : m_Level.m_Triggers)
         resetTrigger(trigger);
     CSound::get()->setPitch(m_iSoundSource, 1.0);
@@ -354,6 +355,8 @@ void CGame::endAttempt()
         m_bNewRecord = false;
         return;
     }
+    if (!won && !m_LevelFiles.empty() && m_LevelName == m_LevelFiles[0])
+        ++m_iFirstLevelDeaths;
     // The record may have gone with a progress reset since the attempt began:
     // find it again by name, or create it.
     const int index = m_CurrentInfo.m_iIndex;

@@ -42,6 +42,7 @@ std::unique_ptr<CLevel> loadLevelFile(const char* name)
         CLevel* level = dynamic_cast<CLevel*>(object);
         if (!level)
             throw CPersistException("PERSIST: %s does not hold a level !", path.c_str());
+        level->m_sDescription = factory->lastComment();
         const std::string fault = levelLimitFault(*level);
         if (!fault.empty())
             throw CPersistException("CLevel: %.300s - %.300s", path.c_str(), fault.c_str());
