@@ -34,11 +34,98 @@ void CGame::sendPlayerScore(int dest)
     m_pNetwork->send(NTWRK_TCP, dest, GAME_NG_PLAYER_INFO, score, 3);
 }
 
+bool CGame::isServerOnly(uint32_t type) const
+{
+    switch (type) {
+    case GAME_NG_LOAD_LEVEL:
+    case GAME_NG_END_MATCH:
+    case GAME_NG_CONTINUE:
+    case GAME_NG_TRIGGER_ON:
+    case GAME_NG_TRIGGER_OFF:
+    case GAME_NG_MODE:
+        return true;
+    default:
+        return INetworkGame::isServerOnly(type);
+    }
+}
+
+bool CGame::acceptsUpdate(IGhost* ghost, const void* data, int size)
+{
+    const char* fault = replicaRecordFault(ghost->m_iGhostType, static_cast<const unsigned char*>(data),
+                                           size < 0 ? 0 : static_cast<size_t>(size), m_Level.m_dSceneSize);
+    if (fault)
+        std::fprintf(stderr, "Replica %d of client %d refused: %s\n", ghost->m_iGhostId, ghost->m_iGhostOwner, fault);
+    return !fault;
+}
+
+void CGame::onNetworkReady()
+{
+    INetworkGame::onNetworkReady();
+    // The server hears this side's mode and refuses a mismatch.
+    if (!m_pNetwork->isServer()) {
+        const unsigned char tcpOnly = m_pNetwork->isTcpOnly() ? 1 : 0;
+        m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_SERVER, GAME_NG_MODE, &tcpOnly, 1);
+    }
+}
+
 void CGame::onServerMessage(const CNetMessage& message)
 {
     INetworkGame::onServerMessage(message);
     if (message.type == GAME_NG_TRIGGER_HIT && !message.payload.empty())
         markTriggerHit(message.payload[0]);
+    else if (message.type == GAME_NG_CONTINUE && message.sender != 0) {
+        // A player on the statistics screen asks for the next match; only a
+        // match that is over goes on.
+        if (m_bMatchOver)
+            startNextMatch();
+        else
+            std::fprintf(stderr, "GAME_NG_CONTINUE from %d refused: the match is on\n", message.sender);
+    } else if (message.type == GAME_NG_MODE && message.payload.size() == 1 && message.sender != 0) {
+        const bool clientTcp = message.payload[0] != 0;
+        if (clientTcp != m_pNetwork->isTcpOnly()) {
+            std::fprintf(stderr, "client %d plays %s -tcp, this server %s: refused\n", message.sender,
+                         clientTcp ? "with" : "without", m_pNetwork->isTcpOnly() ? "with -tcp" : "without");
+            m_pNetwork->disconnectClient(message.sender, "plays in the other mode");
+        }
+    }
+}
+
+void CGame::startNextMatch()
+{
+    m_MatchKills.clear();
+    m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, GAME_NG_CONTINUE, nullptr, 0);
+    applyContinue();
+}
+
+// The next match, as the server announced it. A player still joining (its
+// intro, its name prompt) keeps its screens and its registrations: only its
+// score starts again.
+void CGame::applyContinue()
+{
+    m_bMatchOver = false;
+    switch (m_iState) {
+    case GAME_STATE_PLAYING:
+    case GAME_STATE_COUNTDOWN:
+    case GAME_STATE_LEVEL_STATS:
+        onStartKey(GAME_KEY_SPACE, 0, true);
+        break;
+    case GAME_STATE_TEXT_INPUT:
+        m_iStateAfterText = GAME_STATE_COUNTDOWN;
+        m_NetScore = CPlayerScore();
+        break;
+    default:
+        m_NetScore = CPlayerScore();
+        break;
+    }
+}
+
+void CGame::applyEndMatch()
+{
+    m_bMatchOver = true;
+    if (m_iState == GAME_STATE_PLAYING || m_iState == GAME_STATE_COUNTDOWN)
+        m_iState = GAME_STATE_LEVEL_STATS;
+    else if (m_iState == GAME_STATE_TEXT_INPUT)
+        m_iStateAfterText = GAME_STATE_LEVEL_STATS;
 }
 
 void CGame::onMessage(const CNetMessage& message)
@@ -49,6 +136,11 @@ void CGame::onMessage(const CNetMessage& message)
     const int sender = message.sender;
     switch (message.type) {
     case GAME_NG_LOAD_LEVEL: {
+        // Only during the join, and the level is loaded by the wait, outside
+        // this pass: a level that fails must not end the program while the
+        // message queue is held.
+        if (!m_sServerLevel.empty() || !m_LevelName.empty())
+            break;
         // One more than the longest valid name, so a longer one is refused
         // rather than cut to something valid.
         const std::string name = readPayloadText(payload, size, LEVEL_NAME_MAX + 1);
@@ -57,9 +149,13 @@ void CGame::onMessage(const CNetMessage& message)
             std::fprintf(stderr, "GAME_NG_LOAD_LEVEL - level name refused\n");
             break;
         }
-        loadLevel(name.c_str(), true);
+        m_sServerLevel = name;
         break;
     }
+    case GAME_NG_MODE:
+        if (size == 1)
+            m_iServerTcpOnly = payload[0] != 0 ? 1 : 0;
+        break;
     case GAME_NG_PLAYER_NAME:
         m_PlayerNames[sender] = readPayloadText(payload, size, GAME_NAME_MAX);
         std::fprintf(stderr, "GAME_NG_PLAYER_NAME cli=%d name=%s\n", sender, m_PlayerNames[sender].c_str());
@@ -69,7 +165,7 @@ void CGame::onMessage(const CNetMessage& message)
         break;
     case GAME_NG_END_MATCH:
         std::fprintf(stderr, "GAME_NG_END_MATCH cli=%d\n", sender);
-        m_iState = GAME_STATE_LEVEL_STATS;
+        applyEndMatch();
         break;
     case GAME_NG_PLAYER_INFO: {
         CPlayerScore score;
@@ -88,7 +184,7 @@ void CGame::onMessage(const CNetMessage& message)
         onKillerMessage(payload, size, sender);
         break;
     case GAME_NG_CONTINUE:
-        onStartKey(GAME_KEY_SPACE, 0, true);
+        applyContinue();
         break;
     case GAME_NG_TRIGGER_ON:
     case GAME_NG_TRIGGER_OFF: {
@@ -127,10 +223,15 @@ void CGame::onKillerMessage(const unsigned char* payload, size_t size, int sende
         std::fprintf(stderr, "I am the killer ! %d\n", self);
         ++m_NetScore.kills;
         sendPlayerScore(NTWRK_DEST_ALL);
-        if (m_NetScore.kills >= MATCH_KILLS) {
-            m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, GAME_NG_END_MATCH, nullptr, 0);
+        // The killer's own screen changes at once; the match ends for
+        // everybody when the server, which counts every kill, says so.
+        if (m_NetScore.kills >= MATCH_KILLS && (m_iState == GAME_STATE_PLAYING || m_iState == GAME_STATE_COUNTDOWN))
             m_iState = GAME_STATE_LEVEL_STATS;
-        }
+    }
+    const bool participant = killer == 0 || m_pNetwork->clients().count(killer);
+    if (m_pNetwork->isServer() && participant && ++m_MatchKills[killer] >= MATCH_KILLS && !m_bMatchOver) {
+        m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, GAME_NG_END_MATCH, nullptr, 0);
+        applyEndMatch();
     }
     auto hero = m_GhostHeroes.find(victim);
     if (hero != m_GhostHeroes.end())
@@ -140,9 +241,20 @@ void CGame::onKillerMessage(const unsigned char* payload, size_t size, int sende
 void CGame::onClientConnection(int id)
 {
     std::fprintf(stderr, "CGame::onClientConnection %d\n", id);
-    if (m_pNetwork->isServer())
-        m_pNetwork->send(NTWRK_TCP, id, GAME_NG_LOAD_LEVEL, m_LevelName.c_str(),
-                         static_cast<int>(m_LevelName.size() + 1));
+    if (!m_pNetwork->isServer())
+        return;
+    // The join: the level, this server's mode, and the trigger outputs as
+    // they stand (a late joiner sees the gates as everybody else does).
+    m_pNetwork->send(NTWRK_TCP, id, GAME_NG_LOAD_LEVEL, m_LevelName.c_str(), static_cast<int>(m_LevelName.size() + 1));
+    const unsigned char tcpOnly = m_pNetwork->isTcpOnly() ? 1 : 0;
+    m_pNetwork->send(NTWRK_TCP, id, GAME_NG_MODE, &tcpOnly, 1);
+    for (int i = 0; i < CLevel::TRIGGER_COUNT; ++i) {
+        const unsigned char index = static_cast<unsigned char>(i);
+        m_pNetwork->send(NTWRK_TCP, id, m_Level.m_Triggers[i].remoteState ? GAME_NG_TRIGGER_ON : GAME_NG_TRIGGER_OFF,
+                         &index, 1);
+    }
+    if (m_bMatchOver)
+        m_pNetwork->send(NTWRK_TCP, id, GAME_NG_END_MATCH, nullptr, 0);
 }
 
 void CGame::onClientDisconnection(int id)
@@ -162,6 +274,7 @@ void CGame::onClientDisconnection(int id)
     }
     m_PlayerNames.erase(id);
     m_PlayerScores.erase(id);
+    m_MatchKills.erase(id);
     for (auto it = m_Balls.begin(); it != m_Balls.end();) {
         CBall* ball = *it;
         if (ball->m_iMasterId < 0 && ball->m_iGhostOwner == id) {
@@ -194,6 +307,20 @@ void CGame::onGhostKilled(IGhost* ghost)
 IGhost* CGame::createGhost(int owner, int type, int id, const void* data, int size)
 {
     std::fprintf(stderr, "Building ghost, type %d client id = %d\n", type, owner);
+    // Balls belong to the server; every replica is built only from a record
+    // that a real object of its kind could have.
+    if (type == 3 && owner != 0) {
+        std::fprintf(stderr, "A ball of client %d refused\n", owner);
+        return nullptr;
+    }
+    if (type >= 1 && type <= 3) {
+        const char* fault = replicaRecordFault(type, static_cast<const unsigned char*>(data),
+                                               size < 0 ? 0 : static_cast<size_t>(size), m_Level.m_dSceneSize);
+        if (fault) {
+            std::fprintf(stderr, "Replica %d of client %d refused: %s\n", id, owner, fault);
+            return nullptr;
+        }
+    }
     switch (type) {
     case 1: {
         CGhostHero* hero = new CGhostHero(this, type, id, data, size);

@@ -57,9 +57,10 @@ class GameNetTest : public testing::Test {
 protected:
     GameNetTest() : fixture("level0"), game(fixture.game()) { game.m_bSynced = true; }
 
+    // The record as the owner's real object of that type has it.
     void announce(int id, int type, int owner, const CVertex& pos)
     {
-        const std::vector<unsigned char> record = recordAt(game, pos, 0.15);
+        const std::vector<unsigned char> record = recordAt(game, pos, type == 2 ? 0.2 : 0.15);
         game.onMessage(gameMessage(NG_MSG_NEW_GHOST, owner, encodeNewGhost(id, type, owner, record.data(), 44)));
     }
     void sendUpdate(int id, int owner, const CVertex& pos, double radius)
@@ -179,17 +180,24 @@ TEST_F(GameNetTest, TriggerMessagesNameOneOfTheSixteenTriggers)
 
 TEST_F(GameNetTest, LevelNamesFromTheServerFollowTheLevelNameRule)
 {
-    const std::string before = game.m_LevelName;
+    // A joining client: no level yet.
+    game.m_LevelName.clear();
     const char* refused[] = {"../vorbix.save", "/etc/passwd", "..", "sub\\level0", "c:level0", ""};
     for (const char* name : refused) {
         game.onMessage(gameMessage(GAME_NG_LOAD_LEVEL, NTWRK_SERVER_ID, text(name)));
-        EXPECT_EQ(game.m_LevelName, before) << name;
+        EXPECT_EQ(game.m_sServerLevel, "") << name;
     }
     game.onMessage(gameMessage(GAME_NG_LOAD_LEVEL, NTWRK_SERVER_ID, text(std::string(300, 'a'), false)));
-    EXPECT_EQ(game.m_LevelName, before) << "too long is refused, not cut short";
+    EXPECT_EQ(game.m_sServerLevel, "") << "too long is refused, not cut short";
     std::vector<unsigned char> trailing = text("level2");
     trailing.push_back('x');
     game.onMessage(gameMessage(GAME_NG_LOAD_LEVEL, NTWRK_SERVER_ID, trailing));
+    EXPECT_EQ(game.m_sServerLevel, "level2");
+    game.onMessage(gameMessage(GAME_NG_LOAD_LEVEL, NTWRK_SERVER_ID, text("level3")));
+    EXPECT_EQ(game.m_sServerLevel, "level2") << "only the join names the level";
+    // The wait loads it, outside the message pass.
+    game.onMessage(gameMessage(GAME_NG_MODE, NTWRK_SERVER_ID, {0}));
+    game.waitForLevelName();
     EXPECT_EQ(game.m_LevelName, "level2");
     EXPECT_TRUE(game.m_bCustomLevel);
 }
@@ -233,13 +241,14 @@ TEST_F(GameNetTest, KilledReplicasAreRemovedAndDeleted)
     const size_t balls = game.m_Balls.size();
     announce(1000, 1, 2, CVertex());
     announce(1001, 2, 2, CVertex());
-    announce(1002, 3, 2, CVertex());
+    announce(1002, 3, 0, CVertex());
     ASSERT_EQ(game.m_Ghosts.size(), 3u);
     ASSERT_EQ(game.m_Balls.size(), balls + 1);
     EXPECT_EQ(game.ballsLeft(), static_cast<int>(balls)) << "the replica ball waits out of play";
     const void* hero = game.m_GhostHeroes.at(2);
-    for (int id : {1000, 1001, 1002})
+    for (int id : {1000, 1001})
         game.onMessage(gameMessage(NG_MSG_KILL_GHOST, 2, encodeInt(id)));
+    game.onMessage(gameMessage(NG_MSG_KILL_GHOST, 0, encodeInt(1002)));
 #if defined(__SANITIZE_ADDRESS__)
     EXPECT_TRUE(__asan_address_is_poisoned(hero)) << "the replica was deleted";
 #else
@@ -260,7 +269,6 @@ TEST_F(GameNetTest, ALeavingPlayerTakesItsReplicasNameAndScoreAlong)
 {
     announce(1000, 1, 2, CVertex());
     announce(1001, 2, 2, CVertex());
-    announce(1002, 3, 2, CVertex());
     announce(2000, 1, 3, CVertex());
     game.onMessage(gameMessage(GAME_NG_PLAYER_NAME, 2, text("Two")));
     game.onMessage(gameMessage(GAME_NG_PLAYER_NAME, 3, text("Three")));
@@ -273,7 +281,7 @@ TEST_F(GameNetTest, ALeavingPlayerTakesItsReplicasNameAndScoreAlong)
     EXPECT_EQ(game.m_GhostMonsters.count(2), 0u);
     EXPECT_EQ(game.m_PlayerNames.count(2), 0u);
     EXPECT_EQ(game.m_PlayerScores.count(2), 0u);
-    EXPECT_EQ(game.m_Balls.size(), balls - 1);
+    EXPECT_EQ(game.m_Balls.size(), balls);
     EXPECT_EQ(game.m_Ghosts.size(), 1u);
     EXPECT_EQ(game.m_GhostHeroes.count(3), 1u);
     EXPECT_EQ(game.m_PlayerNames.at(3), "Three");
