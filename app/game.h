@@ -182,6 +182,10 @@ public:
     bool isServerOnly(uint32_t type) const override;
     bool acceptsUpdate(IGhost* ghost, const void* data, int size) override;
     void onNetworkReady() override;
+    // Why this client cannot play with its server (empty: it can), and the
+    // end of such a join.
+    std::string joinRefusal() const;
+    [[noreturn]] void refuseJoin(const std::string& refusal);
     // The server starts the next match for everybody; what the others do
     // with the server's next match and end of match.
     void startNextMatch();

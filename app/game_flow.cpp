@@ -406,19 +406,13 @@ void CGame::waitForLevelName()
             throw CException("Server did not send level information after 5 sec. ! Exiting.");
         }
     }
-    // Out of the message pass: leaving here ends the connection at once, so
-    // the server sees this player go.
-    std::string refusal;
-    if ((m_iServerTcpOnly != 0) != m_pNetwork->isTcpOnly())
-        refusal = m_iServerTcpOnly ? "The server plays with -tcp: start this game with -tcp too"
-                                   : "The server plays without -tcp: start this game without -tcp";
-    else if (!isRegularFile((std::string(LEVEL_DIR) + m_sServerLevel).c_str()))
+    // Out of the message pass, so that ending here ends the connection at
+    // once and the server sees this player go.
+    std::string refusal = joinRefusal();
+    if (refusal.empty() && !isRegularFile(std::string(LEVEL_DIR) + m_sServerLevel))
         refusal = "The server plays level " + m_sServerLevel + ", which is not in your levels/ folder";
-    if (!refusal.empty()) {
-        std::fprintf(stderr, "\n");
-        m_pNetwork->shutdown();
-        throw CException("%s", refusal.c_str());
-    }
+    if (!refusal.empty())
+        refuseJoin(refusal);
     loadLevel(m_sServerLevel.c_str(), true);
     std::fprintf(stderr, "ok (%s)\n", m_LevelName.c_str());
 }

@@ -13,6 +13,7 @@
 #include "entities/ghost_monster.h"
 #include "entities/player_colour.h"
 #include "level/level_name.h"
+#include "math/exception.h"
 #include "platform/ticks.h"
 
 namespace {
@@ -58,10 +59,31 @@ bool CGame::acceptsUpdate(IGhost* ghost, const void* data, int size)
     return !fault;
 }
 
+std::string CGame::joinRefusal() const
+{
+    if (m_iServerTcpOnly >= 0 && (m_iServerTcpOnly != 0) != m_pNetwork->isTcpOnly())
+        return m_iServerTcpOnly ? "The server plays with -tcp: start this game with -tcp too"
+                                : "The server plays without -tcp: start this game without -tcp";
+    return std::string();
+}
+
+void CGame::refuseJoin(const std::string& refusal)
+{
+    // Out of the message pass: the connection ends at once, so the server
+    // sees this player go.
+    std::fprintf(stderr, "\n");
+    m_pNetwork->shutdown();
+    throw CException("%s", refusal.c_str());
+}
+
 void CGame::onNetworkReady()
 {
+    // The server's mode came with the join, before the list that makes the
+    // transport ready: a joiner of the other mode leaves before it asks for
+    // anything. The server hears this side's mode and refuses a mismatch.
+    if (!m_pNetwork->isServer() && !joinRefusal().empty())
+        refuseJoin(joinRefusal());
     INetworkGame::onNetworkReady();
-    // The server hears this side's mode and refuses a mismatch.
     if (!m_pNetwork->isServer()) {
         const unsigned char tcpOnly = m_pNetwork->isTcpOnly() ? 1 : 0;
         m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_SERVER, GAME_NG_MODE, &tcpOnly, 1);
@@ -131,6 +153,9 @@ void CGame::applyEndMatch()
 void CGame::onMessage(const CNetMessage& message)
 {
     INetworkGame::onMessage(message);
+    // The layer has logged the drop of a server's message from anybody else.
+    if (isServerOnly(message.type) && !isServerSender(message.sender))
+        return;
     const unsigned char* payload = message.payload.data();
     const size_t size = message.payload.size();
     const int sender = message.sender;
@@ -290,6 +315,7 @@ void CGame::onGhostKilled(IGhost* ghost)
 {
     // A killed replica is gone for good: nothing draws, steps or touches it
     // again, and a long match leaks nothing.
+    std::fprintf(stderr, "Replica %d of client %d deleted\n", ghost->m_iGhostId, ghost->m_iGhostOwner);
     for (auto it = m_GhostHeroes.begin(); it != m_GhostHeroes.end(); ++it)
         if (it->second == ghost) {
             m_GhostHeroes.erase(it);

@@ -128,7 +128,8 @@ void CNetwork::startClient(const char* hostname)
         logToConsole("CNetwork::startClient - SDLNet_TCP_Open: %s\n", SDLNet_GetError());
         throw CException("cannot reach the server %.200s port %d", hostname, NTWRK_TCP_PORT);
     }
-    if (!limitTcpSilence(m_ServerAddress.host, m_ServerAddress.port, 0, NTWRK_SILENCE_LIMIT_MS))
+    if (!limitTcpSilence(m_ServerAddress.host, m_ServerAddress.port, 0, NTWRK_CLIENT_PROBE_IDLE_MS,
+                         NTWRK_SILENCE_LIMIT_MS))
         logToFile("CNetwork::startClient - no silence limit on the server connection\n");
     m_UDPSocket = SDLNet_UDP_Open(static_cast<Uint16>(m_iClientUdpPort));
     if (!m_UDPSocket) {

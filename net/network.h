@@ -163,8 +163,12 @@ private:
         // this time is closed: idle connections cannot hold every id.
         NTWRK_JOIN_TIMEOUT_MS = 5000,
         // A peer that answers nothing (not even the system's keepalive
-        // probes) for this long has gone: its connection ends.
+        // probes) for this long has gone: its connection ends. A client
+        // probes an idle link sooner than its server does, so that while
+        // both live only the client's probes (and their answers) travel.
         NTWRK_SILENCE_LIMIT_MS = 6000,
+        NTWRK_CLIENT_PROBE_IDLE_MS = 3000,
+        NTWRK_SERVER_PROBE_IDLE_MS = 4000,
         // Texts one peer may have logged here per window; more are dropped
         // and, on the server, end that peer.
         NTWRK_TEXT_BUDGET = 32,

@@ -43,7 +43,7 @@ void throwIfServerLost(const CNetwork& network)
 
 }  // namespace
 
-void INetworkGame::reportDropped(const CNetMessage& message, const char* why)
+void INetworkGame::reportDropped(const CNetMessage& message, const char* why, bool hostile)
 {
     const CPeerBudget::EVerdict verdict = m_LogBudget.spend(message.sender, rawTicksMs());
     if (verdict == CPeerBudget::WITHIN) {
@@ -52,9 +52,9 @@ void INetworkGame::reportDropped(const CNetMessage& message, const char* why)
     } else if (verdict == CPeerBudget::JUST_OVER) {
         std::fprintf(stderr, "INetworkGame: sender %d is over its budget of log lines, further drops unlogged\n",
                      message.sender);
-        if (m_pNetwork->isServer())
-            m_pNetwork->disconnectClient(message.sender, "is over its budget of log lines");
     }
+    if (verdict != CPeerBudget::WITHIN && hostile && m_pNetwork->isServer())
+        m_pNetwork->disconnectClient(message.sender, "is over its budget of log lines");
 }
 
 void INetworkGame::overBound(int sender, const char* what)
@@ -431,7 +431,7 @@ void INetworkGame::onMessage(const CNetMessage& message)
         }
         auto it = m_Ghosts.find(update.header[0]);
         if (it == m_Ghosts.end()) {
-            reportDropped(message, "NG_MSG_UPDATE_GHOST Cannot found ghost");
+            reportDropped(message, "NG_MSG_UPDATE_GHOST Cannot found ghost", false);
             break;
         }
         // Only the owner moves its replica.
@@ -482,14 +482,14 @@ void INetworkGame::onMessage(const CNetMessage& message)
         if (message.type == NG_MSG_GHOST) {
             auto it = m_Masters.find(id);
             if (it == m_Masters.end()) {
-                reportDropped(message, "NG_MSG_GHOST Cannot found ghost master");
+                reportDropped(message, "NG_MSG_GHOST Cannot found ghost master", false);
                 break;
             }
             it->second->onGhostMessage(message.sender, packet.header, packet.data, packet.size);
         } else {
             auto it = m_Ghosts.find(id);
             if (it == m_Ghosts.end()) {
-                reportDropped(message, "NG_MSG_MASTER Cannot found ghost");
+                reportDropped(message, "NG_MSG_MASTER Cannot found ghost", false);
                 break;
             }
             if (it->second->m_iGhostOwner != message.sender) {
@@ -516,7 +516,7 @@ void INetworkGame::onMessage(const CNetMessage& message)
         }
         auto it = m_Ghosts.find(id);
         if (it == m_Ghosts.end()) {
-            reportDropped(message, "NG_MSG_KILL_GHOST Cannot found ghost");
+            reportDropped(message, "NG_MSG_KILL_GHOST Cannot found ghost", false);
             break;
         }
         // Only the owner deletes its replica (a leave deletes them all).

@@ -75,9 +75,10 @@ public:
 
     // The server's own messages: sent by the server (id 0) or in its name.
     static bool isServerSender(int sender) { return sender == 0 || sender == NTWRK_SERVER_ID; }
-    // Logs a dropped message within the sender's budget of log lines; on
-    // the server a sender over its budget is disconnected.
-    void reportDropped(const CNetMessage& message, const char* why);
+    // Logs a dropped message within the sender's budget of log lines. On
+    // the server a sender over its budget is disconnected, unless the drop
+    // is one that honest peers cause too (a message crossing a kill).
+    void reportDropped(const CNetMessage& message, const char* why, bool hostile = true);
 
     int allocateMasterId();
     // Does nothing unless the transport is active (a single-player game).

@@ -149,7 +149,8 @@ void CNetwork::acceptConnection(std::vector<CConnection>& connections)
                      readPort(*peer));
         if (!limitTcpSendTime(peer->host, peer->port, m_ServerAddress.port, NTWRK_SEND_TIMEOUT_MS))
             logToFile("CNetwork_TCP_thread: no send time limit on this connection\n");
-        if (!limitTcpSilence(peer->host, peer->port, m_ServerAddress.port, NTWRK_SILENCE_LIMIT_MS))
+        if (!limitTcpSilence(peer->host, peer->port, m_ServerAddress.port, NTWRK_SERVER_PROBE_IDLE_MS,
+                             NTWRK_SILENCE_LIMIT_MS))
             logToFile("CNetwork_TCP_thread: no silence limit on this connection\n");
     } else {
         logToConsole("WARNING: SDLNet_TCP_GetPeerAddress: %s\n", SDLNet_GetError());

@@ -7,12 +7,12 @@
 
 namespace {
 
-bool applyLimit(int fd, int milliseconds)
+bool applyLimit(int fd, int idleMs, int milliseconds)
 {
     const int on = 1;
-    const int idle = 2;
+    const int idle = idleMs / 1000 > 1 ? idleMs / 1000 : 1;
     const int interval = 1;
-    const int probes = milliseconds / 1000 > 3 ? milliseconds / 1000 - 2 : 1;
+    const int probes = milliseconds / 1000 > idle ? milliseconds / 1000 - idle + 1 : 1;
     bool ok = setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on)) == 0;
 #if defined(TCP_KEEPIDLE) && defined(TCP_KEEPINTVL) && defined(TCP_KEEPCNT)
     ok = setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof(idle)) == 0 && ok;
@@ -31,7 +31,7 @@ bool applyLimit(int fd, int milliseconds)
 
 }  // namespace
 
-bool limitTcpSilence(uint32_t peerHost, uint16_t peerPort, uint16_t localPort, int milliseconds)
+bool limitTcpSilence(uint32_t peerHost, uint16_t peerPort, uint16_t localPort, int idleMs, int limitMs)
 {
     // SDL_net waits on its sockets with select(), so they all lie below
     // FD_SETSIZE. Several sockets may match (clients of one process joining
@@ -47,7 +47,7 @@ bool limitTcpSilence(uint32_t peerHost, uint16_t peerPort, uint16_t localPort, i
         if (localPort != 0 &&
             (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_port != localPort))
             continue;
-        found = applyLimit(fd, milliseconds) || found;
+        found = applyLimit(fd, idleMs, limitMs) || found;
     }
     return found;
 }

@@ -2,4 +2,4 @@
 
 // Not offered on this system yet: a dead link ends when the system's own
 // TCP time-outs run out.
-bool limitTcpSilence(uint32_t, uint16_t, uint16_t, int) { return false; }
+bool limitTcpSilence(uint32_t, uint16_t, uint16_t, int, int) { return false; }

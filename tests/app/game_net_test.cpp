@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -151,8 +152,8 @@ TEST_F(GameNetTest, KillReportsCountOnlyFromTheirVictimAndTheEighthKillEndsTheMa
     EXPECT_EQ(game.m_iState, GAME_STATE_LEVEL_STATS);
 
     game.m_iState = GAME_STATE_PLAYING;
-    game.onMessage(gameMessage(GAME_NG_END_MATCH, 2, {}));
-    EXPECT_EQ(game.m_iState, GAME_STATE_LEVEL_STATS) << "another player's eighth kill";
+    game.onMessage(gameMessage(GAME_NG_END_MATCH, 0, {}));
+    EXPECT_EQ(game.m_iState, GAME_STATE_LEVEL_STATS) << "the server ends the match for everybody";
 }
 
 TEST_F(GameNetTest, TriggerMessagesNameOneOfTheSixteenTriggers)
@@ -285,6 +286,128 @@ TEST_F(GameNetTest, ALeavingPlayerTakesItsReplicasNameAndScoreAlong)
     EXPECT_EQ(game.m_Ghosts.size(), 1u);
     EXPECT_EQ(game.m_GhostHeroes.count(3), 1u);
     EXPECT_EQ(game.m_PlayerNames.at(3), "Three");
+}
+
+TEST_F(GameNetTest, OnlyTheServerDecidesTheGame)
+{
+    // Each message as a player (id 3) sends it changes nothing; the same
+    // from the server does what it says.
+    struct Case {
+        uint32_t type;
+        std::vector<unsigned char> payload;
+        const char* what;
+    };
+    const Case cases[] = {
+        {GAME_NG_END_MATCH, {}, "end of match"},
+        {GAME_NG_CONTINUE, {}, "next match"},
+        {GAME_NG_TRIGGER_ON, {2}, "trigger output"},
+        {NG_MSG_IDS, encodeIdRange(5, 6), "id grant"},
+    };
+    for (const Case& c : cases) {
+        for (int sender : {3, 0}) {
+            game.m_iState = GAME_STATE_PLAYING;
+            game.m_NetScore.kills = 4;
+            game.m_Level.m_Triggers[2].remoteState = false;
+            game.m_bIdsReady = false;
+            game.m_iMasterIdLimit = -1;
+            game.onMessage(gameMessage(c.type, sender, c.payload));
+            const bool obeyed = game.m_iState != GAME_STATE_PLAYING || game.m_NetScore.kills != 4 ||
+                                game.m_Level.m_Triggers[2].remoteState || game.m_iMasterIdLimit == 6;
+            EXPECT_EQ(obeyed, sender == 0) << c.what << " from " << sender;
+        }
+    }
+    game.m_LevelName.clear();
+    game.onMessage(gameMessage(GAME_NG_LOAD_LEVEL, 3, text("level1")));
+    EXPECT_EQ(game.m_sServerLevel, "") << "a level named by a player";
+}
+
+TEST_F(GameNetTest, OnlyTheOwnerMovesOrDeletesItsReplicaAndAnnouncesOnlyItsOwn)
+{
+    announce(1000, 2, 2, CVertex());
+    sendUpdate(1000, 2, CVertex(1, 1, 0), 0.2);
+    CGhostMonster* monster = game.m_GhostMonsters.at(2);
+    sendUpdate(1000, 3, CVertex(-1, 0.5, 0), 0.2);
+    EXPECT_NEAR(monster->m_Pos.x, 1, 1e-6) << "moved by somebody else";
+    game.onMessage(gameMessage(NG_MSG_KILL_GHOST, 3, encodeInt(1000)));
+    ASSERT_EQ(game.m_Ghosts.count(1000), 1u) << "deleted by somebody else";
+    // Player 3 announces a hero for player 2, directly or as a replacement.
+    const std::vector<unsigned char> record = recordAt(game, CVertex(), 0.15);
+    game.onMessage(gameMessage(NG_MSG_NEW_GHOST, 3, encodeNewGhost(1001, 1, 2, record.data(), 44)));
+    EXPECT_EQ(game.m_GhostHeroes.count(2), 0u);
+    // A datagram may carry only the state of its sender's own objects.
+    CNetMessage datagram = gameMessage(NG_MSG_NEW_GHOST, 3, encodeNewGhost(3000, 1, 3, record.data(), 44));
+    datagram.overUdp = true;
+    game.onMessage(datagram);
+    EXPECT_EQ(game.m_GhostHeroes.count(3), 0u);
+    sendUpdate(1000, 2, CVertex(0.5, 0, 0), 0.2);
+    EXPECT_NEAR(monster->m_Pos.x, 0.5, 1e-6) << "the owner moves it";
+    game.onMessage(gameMessage(NG_MSG_KILL_GHOST, 2, encodeInt(1000)));
+    EXPECT_EQ(game.m_Ghosts.count(1000), 0u) << "the owner deletes it";
+}
+
+TEST_F(GameNetTest, ReplicaRecordsBeyondARealObjectAreRefusedAndTheReplicaDropped)
+{
+    const double nan = std::nan("");
+    struct Case {
+        CVertex pos;
+        double radius, mass;
+        const char* what;
+    };
+    const Case cases[] = {
+        {CVertex(0.5, 0, 0), 3, 1, "radius 3"},
+        {CVertex(0.5, 0, 0), 1e19, 1, "radius 1e19"},
+        {CVertex(0.5, 0, 0), 0.2, 0, "mass 0"},
+        {CVertex(0.5, 0, 0), 0.2, nan, "mass NaN"},
+        {CVertex(1e6, 0, 0), 0.2, 1, "far outside the arena"},
+        {CVertex(nan, 0, 0), 0.2, 1, "position NaN"},
+    };
+    int id = 2000;
+    for (const Case& c : cases) {
+        CEntity master(&game);
+        master.m_Pos = c.pos;
+        master.m_dRadius = c.radius;
+        master.m_dMass = c.mass;
+        // A copy: every entity packs into one shared record.
+        const unsigned char* packed = static_cast<const unsigned char*>(master.packState());
+        const std::vector<unsigned char> record(packed, packed + 44);
+        const unsigned char* bytes = record.data();
+        // Announced with such a record: never built.
+        game.onMessage(gameMessage(NG_MSG_NEW_GHOST, 4, encodeNewGhost(id, 2, 4, bytes, 44)));
+        EXPECT_EQ(game.m_Ghosts.count(id), 0u) << c.what;
+        // A real monster sent such an update: dropped.
+        announce(id + 1, 2, 4, CVertex(2, 2, 0));
+        ASSERT_EQ(game.m_Ghosts.count(id + 1), 1u) << c.what;
+        game.onMessage(gameMessage(NG_MSG_UPDATE_GHOST, 4, encodeGhostUpdate(id + 1, bytes, 44)));
+        EXPECT_EQ(game.m_Ghosts.count(id + 1), 0u) << c.what;
+        EXPECT_EQ(game.m_GhostMonsters.count(4), 0u) << c.what;
+        id += 2;
+    }
+    // A ball is the server's alone.
+    const std::vector<unsigned char> ball = recordAt(game, CVertex(), 0.15);
+    game.onMessage(gameMessage(NG_MSG_NEW_GHOST, 4, encodeNewGhost(id, 3, 4, ball.data(), 44)));
+    EXPECT_EQ(game.m_Ghosts.count(id), 0u);
+}
+
+TEST_F(GameNetTest, AJoinerKeepsItsNamePromptThroughTheEndAndTheNextMatch)
+{
+    // During the start-up waits (the intro state): both change nothing but
+    // the score.
+    game.m_iState = GAME_STATE_INTRO;
+    CHero* hero = game.m_pHero;
+    game.onMessage(gameMessage(GAME_NG_END_MATCH, 0, {}));
+    game.onMessage(gameMessage(GAME_NG_CONTINUE, 0, {}));
+    EXPECT_EQ(game.m_iState, GAME_STATE_INTRO);
+    EXPECT_EQ(game.m_pHero, hero);
+    // On the name prompt: the name stays to be typed; after it, the screen
+    // the match is at.
+    game.m_iState = GAME_STATE_TEXT_INPUT;
+    game.m_iStateAfterText = GAME_STATE_COUNTDOWN;
+    game.onMessage(gameMessage(GAME_NG_END_MATCH, 0, {}));
+    EXPECT_EQ(game.m_iState, GAME_STATE_TEXT_INPUT);
+    EXPECT_EQ(game.m_iStateAfterText, GAME_STATE_LEVEL_STATS);
+    game.onMessage(gameMessage(GAME_NG_CONTINUE, 0, {}));
+    EXPECT_EQ(game.m_iState, GAME_STATE_TEXT_INPUT);
+    EXPECT_EQ(game.m_iStateAfterText, GAME_STATE_COUNTDOWN);
 }
 
 }  // namespace
