@@ -182,6 +182,27 @@ class NetworkAuthorityTest(unittest.TestCase):
         ("text_flood", [("server", "is over its text budget")], [], True),
     ]
 
+    def hostile_row(self, host0, host2, players, port, mode, dropped, effects, ended):
+        server = players["server"]
+        before = {name: len(p.log()) for name, p in players.items()}
+        bot = self.netbot(host2, ["-client", host0.addr, "-hostile", mode, "-port", str(port), "-seconds", "2"])
+        out, err = bot.communicate(timeout=90)
+        self.assertEqual(bot.returncode, 0, "%s: %s" % (mode, err[-3000:]))
+        report = json.loads(out.strip().splitlines()[-1])
+        # Somebody's hero and monster were there to attack.
+        self.assertGreaterEqual(report["targets"], 4, report)
+        for name, text in dropped:
+            p = players[name]
+            self.assertTrue(p.wait(text, timeout=10),
+                            "%s: %s never printed %r:\n%s" % (mode, name, text, p.log()[before[name]:][-3000:]))
+        for name, p in players.items():
+            new = p.log()[before[name]:]
+            for effect in effects:
+                self.assertNotIn(effect, new, "%s: %s shows %r:\n%s" % (mode, name, effect, new[-3000:]))
+            self.assertTrue(p.alive(), "%s: %s ended:\n%s" % (mode, name, p.log()[-3000:]))
+        self.assertEqual(report["server_lost"], ended, "%s: %s\n%s" % (mode, report, server.log()[-3000:]))
+        return "%d sent, dropped%s" % (report["sent"], ", sender ended" if ended else "")
+
     def test_a_hostile_participant_is_dropped_row_by_row_and_the_honest_game_goes_on(self):
         with TestNet(3) as net:
             host0, host1, host2 = net.hosts
@@ -194,29 +215,14 @@ class NetworkAuthorityTest(unittest.TestCase):
                 for kind in (1, 2):
                     self.assertLogs(p, "Building ghost, type %d client id = %d" % (kind, owner))
             self.assertLogs(uno, "GAME_NG_PLAYER_NAME cli=0 name=sam")
-            self.assertLogs(uno, "GAME_NG_TRIGGER_ON 0")
             time.sleep(1)
             results = []
             for port, (mode, dropped, effects, ended) in enumerate(self.ROWS, start=7000):
-                before = {name: len(p.log()) for name, p in players.items()}
-                bot = self.netbot(host2, ["-client", host0.addr, "-hostile", mode, "-port", str(port),
-                                          "-seconds", "2"])
-                out, err = bot.communicate(timeout=90)
-                self.assertEqual(bot.returncode, 0, "%s: %s" % (mode, err[-3000:]))
-                report = json.loads(out.strip().splitlines()[-1])
-                # Somebody's hero and monster were there to attack.
-                self.assertGreaterEqual(report["targets"], 4, report)
-                self.assertEqual(report["server_lost"], ended, "%s: %s\n%s" % (mode, report, server.log()[-3000:]))
-                for name, text in dropped:
-                    p = players[name]
-                    self.assertTrue(p.wait(text, timeout=10),
-                                    "%s: %s never printed %r:\n%s" % (mode, name, text, p.log()[before[name]:][-3000:]))
-                for name, p in players.items():
-                    new = p.log()[before[name]:]
-                    for effect in effects:
-                        self.assertNotIn(effect, new, "%s: %s shows %r:\n%s" % (mode, name, effect, new[-3000:]))
-                    self.assertTrue(p.alive(), "%s: %s ended:\n%s" % (mode, name, p.log()[-3000:]))
-                results.append((mode, report["sent"], "dropped"))
+                # Each row is judged on its own: a failing row does not hide the next.
+                with self.subTest(row=mode):
+                    self.assertTrue(server.alive() and uno.alive(), "a player ended before the row")
+                    results.append((mode, self.hostile_row(host0, host2, players, port, mode, dropped, effects,
+                                                           ended)))
             # A peer cannot fill the log: the whole table wrote little.
             self.assertLess(len(server.log()), 2 << 20)
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/game_state.h"
@@ -177,16 +178,22 @@ bool CHostile::attack(const std::string& mode)
             }
         }
     } else if (mode == "giant") {
+        // Two monsters that no game has (within the count a player may
+        // have), 2.9 from the target; then its real hero made massless and
+        // its real monster's mass not a number.
         const int self = m_Network.clientId();
-        const double nan = std::numeric_limits<double>::quiet_NaN();
-        const double values[][2] = {{1, 3}, {1, 1e19}, {0, 0.2}, {nan, 0.2}};
-        for (const auto& v : values) {
-            const int id = m_Bot.allocateMasterId();
-            const std::vector<unsigned char> r = record(x + 2.9, y, v[0], v[1]);
-            const CBytes announcement = encodeNewGhost(id, 2, self, r.data(), 44);
+        for (double radius : {3.0, 1e19}) {
+            const std::vector<unsigned char> r = record(x + 2.9, y, 1, radius);
+            const CBytes announcement = encodeNewGhost(m_Bot.allocateMasterId(), 2, self, r.data(), 44);
             sendAll(NTWRK_TCP, NG_MSG_NEW_GHOST, announcement.data(), static_cast<int>(announcement.size()));
-            // And the honest monster grown by its update.
-            const CBytes update = encodeGhostUpdate(m_Bot.m_pMonster->m_iMasterId, r.data(), 44);
+        }
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const std::pair<IGhostMaster*, std::vector<unsigned char>> updates[] = {
+            {m_Bot.m_pHero.get(), record(x + 0.2, y, 0, 0.15)},
+            {m_Bot.m_pMonster.get(), record(x, y, nan, 0.2)},
+        };
+        for (const auto& u : updates) {
+            const CBytes update = encodeGhostUpdate(u.first->m_iMasterId, u.second.data(), 44);
             sendAll(NTWRK_UDP, NG_MSG_UPDATE_GHOST, update.data(), static_cast<int>(update.size()));
             sendAll(NTWRK_TCP, NG_MSG_UPDATE_GHOST, update.data(), static_cast<int>(update.size()));
         }

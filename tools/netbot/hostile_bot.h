@@ -15,8 +15,9 @@
 //                 on the first other hero
 //   kill          NG_MSG_KILL_GHOST of every replica it holds
 //   replace       announcements of heroes and monsters owned by others
-//   giant         its own monster announced and updated with a radius of 3,
-//                 then 1e19, a mass of 0 and NaN, placed on the first other hero
+//   giant         monsters of its own with a radius of 3 and of 1e19, 2.9 from
+//                 the first other hero; its hero's mass made 0, its
+//                 monster's NaN
 //   ball          an announcement of a ball of its own
 //   ask_and_leave name, score and replica requests, then gone at once
 //   id_flood      2200 id requests
