@@ -17,6 +17,7 @@
 #include "gfx/simple_shader.h"
 #include "gfx/texture.h"
 #include "math/geometry.h"
+#include "platform/game_folders.h"
 #include "platform/ticks.h"
 #include "sound/sound.h"
 
@@ -44,9 +45,9 @@ CHero::CHero(CGame* game, std::list<CBall*>* balls)
 
     IShader* shader = nullptr;
     if (bumpShaderPath() != SHADER_PATH_PLAIN) {
-        CTexture* texture = loadTexture("texs/hero.tga");
+        CTexture* texture = loadTexture(dataFile("texs/hero.tga").c_str());
         try {
-            texture->loadAlphaMap("texs/hero_alpha.tga");
+            texture->loadAlphaMap(dataFile("texs/hero_alpha.tga").c_str());
         } catch (...) {
             delete texture;
             throw;
@@ -55,7 +56,7 @@ CHero::CHero(CGame* game, std::list<CBall*>* balls)
         delete texture;
         shader = createBumpShader(m_iTexture, 8.0);
     } else {
-        m_iTexture = gltexLoad("texs/hero.tga");
+        m_iTexture = gltexLoad(dataFile("texs/hero.tga").c_str());
         shader = new CSimpleShader(m_iTexture);
     }
     shader->init();
@@ -80,7 +81,13 @@ void CHero::reset()
     m_iAdrenaline = 0;
     m_iSavedTime = -1;
     m_bInDanger = false;
+    // Every attempt starts at rest: the force and move pending from the last
+    // frame of the previous attempt (a push-off in the death frame) would
+    // turn into speed in the first countdown frame.
     m_Speed = CVertex();
+    m_Force = CVertex();
+    m_Move = CVertex();
+    m_LastMove = CVertex();
 
     CSound* sound = CSound::get();
     // The alarm loops for the hero's whole life: the loop of the previous

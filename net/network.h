@@ -245,7 +245,7 @@ private:
     std::set<TCPsocket> m_BrokenSockets;
     std::mutex m_KickMutex;
     std::vector<TCPsocket> m_Kicked;
-    std::string m_sLogFile = "net.log";
+    std::string m_sLogFile;
     // Written by the client TCP thread before it marks the server lost.
     std::string m_sServerLossReason;
     CPeerBudget m_TextBudget{NTWRK_TEXT_BUDGET, NTWRK_TEXT_WINDOW_MS};
