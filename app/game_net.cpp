@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "app/game_events.h"
 #include "app/game_messages.h"
 #include "entities/ball.h"
 #include "entities/ghost_hero.h"
@@ -25,12 +26,17 @@ const int MATCH_KILLS = 8;
 
 void CGame::sendPlayerName(int dest)
 {
+    // A server without a player takes no place in anybody's score list.
+    if (!m_bLocalPlayer)
+        return;
     const std::string name = m_PlayerName.substr(0, GAME_NAME_MAX);
     m_pNetwork->send(NTWRK_TCP, dest, GAME_NG_PLAYER_NAME, name.c_str(), static_cast<int>(name.size() + 1));
 }
 
 void CGame::sendPlayerScore(int dest)
 {
+    if (!m_bLocalPlayer)
+        return;
     const unsigned char score[3] = {m_NetScore.deaths, m_NetScore.kills, m_NetScore.suicides};
     m_pNetwork->send(NTWRK_TCP, dest, GAME_NG_PLAYER_INFO, score, 3);
 }
@@ -125,7 +131,8 @@ void CGame::startNextMatch()
 void CGame::applyContinue()
 {
     m_bMatchOver = false;
-    switch (m_iState) {
+    // A server without a player of its own has no screens to keep.
+    switch (m_bLocalPlayer ? m_iState : GAME_STATE_LEVEL_STATS) {
     case GAME_STATE_PLAYING:
     case GAME_STATE_COUNTDOWN:
     case GAME_STATE_LEVEL_STATS:
@@ -144,7 +151,7 @@ void CGame::applyContinue()
 void CGame::applyEndMatch()
 {
     m_bMatchOver = true;
-    if (m_iState == GAME_STATE_PLAYING || m_iState == GAME_STATE_COUNTDOWN)
+    if (!m_bLocalPlayer || m_iState == GAME_STATE_PLAYING || m_iState == GAME_STATE_COUNTDOWN)
         m_iState = GAME_STATE_LEVEL_STATS;
     else if (m_iState == GAME_STATE_TEXT_INPUT)
         m_iStateAfterText = GAME_STATE_LEVEL_STATS;
@@ -184,12 +191,15 @@ void CGame::onMessage(const CNetMessage& message)
     case GAME_NG_PLAYER_NAME:
         m_PlayerNames[sender] = readPayloadText(payload, size, GAME_NAME_MAX);
         std::fprintf(stderr, "GAME_NG_PLAYER_NAME cli=%d name=%s\n", sender, m_PlayerNames[sender].c_str());
+        if (m_pEvents)
+            m_pEvents->onName(sender);
         break;
     case GAME_NG_REQUEST_PLAYER_NAME:
         sendPlayerName(sender);
         break;
     case GAME_NG_END_MATCH:
-        std::fprintf(stderr, "GAME_NG_END_MATCH cli=%d\n", sender);
+        // The server names the winner.
+        std::fprintf(stderr, "GAME_NG_END_MATCH cli=%d\n", size == 1 ? payload[0] : sender);
         applyEndMatch();
         break;
     case GAME_NG_PLAYER_INFO: {
@@ -243,6 +253,8 @@ void CGame::onKillerMessage(const unsigned char* payload, size_t size, int sende
     m_iLastVictim = victim;
     m_iLastKillTicks = ticks::now();
     std::fprintf(stderr, "GAME_NG_KILLER %d %d\n", killer, victim);
+    if (m_pEvents)
+        m_pEvents->onKill(killer, victim);
     const int self = m_pNetwork->clientId();
     if (killer == self) {
         std::fprintf(stderr, "I am the killer ! %d\n", self);
@@ -255,8 +267,12 @@ void CGame::onKillerMessage(const unsigned char* payload, size_t size, int sende
     }
     const bool participant = killer == 0 || m_pNetwork->clients().count(killer);
     if (m_pNetwork->isServer() && participant && ++m_MatchKills[killer] >= MATCH_KILLS && !m_bMatchOver) {
-        m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, GAME_NG_END_MATCH, nullptr, 0);
+        const unsigned char winner = static_cast<unsigned char>(killer);
+        m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, GAME_NG_END_MATCH, &winner, 1);
+        m_iMatchWinner = killer;
         applyEndMatch();
+        if (m_pEvents)
+            m_pEvents->onMatchEnd(killer);
     }
     auto hero = m_GhostHeroes.find(victim);
     if (hero != m_GhostHeroes.end())
@@ -266,6 +282,8 @@ void CGame::onKillerMessage(const unsigned char* payload, size_t size, int sende
 void CGame::onClientConnection(int id)
 {
     std::fprintf(stderr, "CGame::onClientConnection %d\n", id);
+    if (m_pEvents)
+        m_pEvents->onJoin(id);
     if (!m_pNetwork->isServer())
         return;
     // The join: the level, this server's mode, and the trigger outputs as
@@ -278,13 +296,17 @@ void CGame::onClientConnection(int id)
         m_pNetwork->send(NTWRK_TCP, id, m_Level.m_Triggers[i].remoteState ? GAME_NG_TRIGGER_ON : GAME_NG_TRIGGER_OFF,
                          &index, 1);
     }
-    if (m_bMatchOver)
-        m_pNetwork->send(NTWRK_TCP, id, GAME_NG_END_MATCH, nullptr, 0);
+    if (m_bMatchOver) {
+        const unsigned char winner = static_cast<unsigned char>(m_iMatchWinner);
+        m_pNetwork->send(NTWRK_TCP, id, GAME_NG_END_MATCH, &winner, 1);
+    }
 }
 
 void CGame::onClientDisconnection(int id)
 {
     std::fprintf(stderr, "CGame::onClientDisconnection %d\n", id);
+    if (m_pEvents)
+        m_pEvents->onLeave(id);
     // The layer kills the client's replicas; onGhostKilled deletes them.
     INetworkGame::onClientDisconnection(id);
     auto hero = m_GhostHeroes.find(id);
