@@ -270,6 +270,12 @@ void CGame::onKillerMessage(const unsigned char* payload, size_t size, int sende
         const unsigned char winner = static_cast<unsigned char>(killer);
         m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, GAME_NG_END_MATCH, &winner, 1);
         m_iMatchWinner = killer;
+        // The winner's own report of its last kill may still be on its way:
+        // the score shown here is the one the server counted.
+        if (killer != self) {
+            CPlayerScore& score = m_PlayerScores[killer];
+            score.kills = static_cast<unsigned char>(std::max<int>(score.kills, m_MatchKills[killer]));
+        }
         applyEndMatch();
         if (m_pEvents)
             m_pEvents->onMatchEnd(killer);

@@ -221,18 +221,22 @@ class NetworkAuthorityTest(unittest.TestCase):
             players = self.honest_game(host0, host1)
             server, uno = players["server"], players["uno"]
             results = []
+            passed = True
             for port, (mode, dropped, effects, ended) in enumerate(self.ROWS, start=7000):
-                # Each row is judged on its own: a row that ended a player
-                # does not hide the next, which gets a game of its own.
-                if not (server.alive() and uno.alive()):
+                # Each row is judged on its own: a row that failed (a player
+                # ended or hangs) does not hide the next, which gets a game of
+                # its own.
+                if not passed:
                     for p in (server, uno):
                         p.close()
                         self.players.remove(p)
                     players = self.honest_game(host0, host1)
                     server, uno = players["server"], players["uno"]
+                passed = False
                 with self.subTest(row=mode):
                     results.append((mode, self.hostile_row(host0, host2, players, port, mode, dropped, effects,
                                                            ended)))
+                    passed = True
             # A peer cannot fill the log: the whole table wrote little.
             self.assertLess(len(server.log()), 2 << 20)
 
