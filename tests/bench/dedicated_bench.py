@@ -135,9 +135,13 @@ def run_one(kind, bots, tcp, seconds, level_text):
                 server.wait("game server ok.")
                 server.open()
             players.append(server)
+            # Into a file: 64 bots say more than a pipe holds, and a full pipe
+            # would stop them mid-join.
+            bot_log = open(os.path.join(bot_dir, "netbot.txt"), "wb")
             bot_proc = host2.popen([NETBOT, "-client", host0.addr, "-game", "-bots", str(bots),
                                     "-seconds", str(seconds + 300)] + extra,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=bot_dir)
+                                   stdout=subprocess.DEVNULL, stderr=bot_log, cwd=bot_dir)
+            bot_log.close()
             server.wait("GAME_NG_PLAYER_NAME cli=", count=bots, timeout=300)
             client = Player(host1, ["-client", host0.addr, "6334"] + extra, "uno", level_text)
             players.append(client)

@@ -76,6 +76,9 @@ class DedicatedServer:
     def wait_event(self, text, timeout=30, count=1):
         return self._wait(self.count_event, text, timeout, count)
 
+    def alive(self):
+        return self.proc.poll() is None
+
     def close(self):
         if self.proc.poll() is None:
             self.proc.kill()
