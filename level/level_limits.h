@@ -66,4 +66,10 @@ std::string levelCountFault(const CLevel& level);
 // finite or lies too far out.
 std::string levelLimitFault(const CLevel& level);
 
+class CVertex;
+// The test of one point, for whatever else places things in an arena of the
+// given half-size (a peer's replicas): null when the point is within reach,
+// else the fault.
+const char* levelCoordinateFault(double sceneSize, const CVertex& point);
+
 #endif
