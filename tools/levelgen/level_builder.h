@@ -49,12 +49,26 @@ public:
     void ball(CPoint2 p);
     void repulsor(CPoint2 p, double radius);
 
-    const CLevel& level() const { return m_Level; }
+    // The level built, with a description for the player's goal card.
+    // Throws CException when a lair stands within a ball's width of any other
+    // wall (see checkLairs).
+    const CLevel& level() const;
+    void description(const std::string& text) { m_sDescription = text; }
+    const std::string& description() const { return m_sDescription; }
 
 private:
     void polygon(std::initializer_list<CPoint2> points, bool counterClockwise);
+    // A ball touching a lair's wall and another wall at once is pushed off
+    // one of them only (the game takes the first contact it finds), so it can
+    // creep along that one through the other during the countdown and die
+    // on the monster. Clear of everything else by a ball's width, a lair is
+    // touched at one wall, or at one corner, at a time.
+    void checkLairs() const;
 
     CLevel m_Level;
+    std::string m_sDescription;
+    // The first secret wall of each lair; its four walls follow it.
+    std::vector<size_t> m_Lairs;
 };
 
 // The shipped levels, in play order.
