@@ -18,6 +18,7 @@ void setSurfaceFrame(const CVertex& tangent, const CVertex& binormal, const CVer
         glVertexAttrib3dNV(ATTRIB_BINORMAL, binormal.x, binormal.y, binormal.z);
         break;
     case SHADER_PATH_ATI:
+    case SHADER_PATH_ONEPASS:
         glVertexAttrib3dARB(ATTRIB_TANGENT, tangent.x, tangent.y, tangent.z);
         glVertexAttrib3dARB(ATTRIB_BINORMAL, binormal.x, binormal.y, binormal.z);
         glVertexAttrib3dARB(ATTRIB_NORMAL, normal.x, normal.y, normal.z);
@@ -44,6 +45,7 @@ void bindMeshArrays(const double* position, const double* normal, const double* 
         glEnableClientState(GL_VERTEX_ATTRIB_ARRAY11_NV);
         break;
     case SHADER_PATH_ATI:
+    case SHADER_PATH_ONEPASS:
         glVertexAttribPointerARB(ATTRIB_POSITION, 3, GL_DOUBLE, GL_FALSE, 0, position);
         glVertexAttribPointerARB(ATTRIB_NORMAL, 3, GL_DOUBLE, GL_FALSE, 0, normal);
         glVertexAttribPointerARB(ATTRIB_TANGENT, 3, GL_DOUBLE, GL_FALSE, 0, tangent);
@@ -77,6 +79,7 @@ void unbindMeshArrays()
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         break;
     case SHADER_PATH_ATI:
+    case SHADER_PATH_ONEPASS:
         glDisableVertexAttribArrayARB(ATTRIB_POSITION);
         glDisableVertexAttribArrayARB(ATTRIB_NORMAL);
         glDisableVertexAttribArrayARB(ATTRIB_TANGENT);

@@ -1,4 +1,4 @@
-// The entities in a real picture, on the ATI bump path and the plain path.
+// The entities in a real picture, on the one-pass, ATI bump and plain paths.
 
 #include <cstring>
 #include <vector>
@@ -14,7 +14,7 @@
 
 namespace {
 
-enum EPath { PATH_ATI, PATH_PLAIN };
+enum EPath { PATH_ATI, PATH_PLAIN, PATH_ONEPASS };
 
 class EntityDrawTest : public EntityWorld, public ::testing::WithParamInterface<EPath> {
 protected:
@@ -24,13 +24,21 @@ protected:
         if (GetParam() == PATH_ATI) {
             if (!(caps.ATI_fragment_shader && caps.ARB_vertex_program && caps.ARB_multitexture))
                 GTEST_SKIP() << "the driver offers no ATI bump path";
+            caps.ARB_shader_objects = caps.ARB_vertex_shader = caps.ARB_fragment_shader = false;
+        } else if (GetParam() == PATH_ONEPASS) {
+            if (!(caps.ARB_shader_objects && caps.ARB_vertex_shader && caps.ARB_fragment_shader &&
+                  caps.ARB_vertex_program && caps.ARB_multitexture))
+                GTEST_SKIP() << "the driver offers no one-pass path";
         } else {
             caps = CGLCaps();
         }
         caps.NV_vertex_program = caps.NV_vertex_program1_1 = false;
         caps.NV_register_combiners = caps.NV_texture_shader = false;
         overrideGLCaps(caps);
-        ASSERT_EQ(bumpShaderPath(), GetParam() == PATH_ATI ? SHADER_PATH_ATI : SHADER_PATH_PLAIN);
+        const EShaderPath expected = GetParam() == PATH_ATI       ? SHADER_PATH_ATI
+                                     : GetParam() == PATH_ONEPASS ? SHADER_PATH_ONEPASS
+                                                                  : SHADER_PATH_PLAIN;
+        ASSERT_EQ(bumpShaderPath(), expected);
 
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -143,9 +151,9 @@ TEST_P(EntityDrawTest, ReplicasAppearAfterTheirFirstUpdateOnly)
     EXPECT_FALSE(lit(-0.5, 0)) << "away";
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, EntityDrawTest, ::testing::Values(PATH_ATI, PATH_PLAIN),
+INSTANTIATE_TEST_SUITE_P(Paths, EntityDrawTest, ::testing::Values(PATH_ATI, PATH_PLAIN, PATH_ONEPASS),
                          [](const ::testing::TestParamInfo<EPath>& info) {
-                             return info.param == PATH_ATI ? "ATI" : "Plain";
+                             return info.param == PATH_ATI ? "ATI" : info.param == PATH_ONEPASS ? "OnePass" : "Plain";
                          });
 
 }  // namespace
