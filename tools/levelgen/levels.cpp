@@ -308,7 +308,7 @@ void buildLevel9(CLevelBuilder& b)
     b.lineTrigger(0, TOGGLE_STARTS_OFF, {-1.2, -0.6}, {-1.2, -1.6}, 0);
     b.lineTrigger(1, INVERTED_SWITCH, {1.2, 1.2}, {1.2, 2.2}, 6000);
 
-    b.player({0, -2.6});
+    b.player({0.6, -2.8});
     b.monster({0, 1.9});
     b.monster({-2.6, -1.7});
     b.ball({-2.2, 2.6});
@@ -326,9 +326,9 @@ void buildLevel10(CLevelBuilder& b)
     b.wall({-0.6, 0.3}, {0.6, 0.3});
 
     b.player({0, -2.6});
-    b.monster({-2.3, 0.6});
-    b.monster({2.3, 0.6});
-    b.monster({0, 1.3});
+    b.monster({-2.5, 1.2});
+    b.monster({2.5, 1.2});
+    b.monster({0, 1.5});
     b.ball({-1.8, -1.4});
     b.ball({1.8, -1.4});
     b.ball({-0.9, 0.1});
@@ -366,8 +366,8 @@ void buildLevel11(CLevelBuilder& b)
     b.repulsor({0, 0}, 0.6);
 
     b.player({0, -2.8});
-    b.monster({-2.55, -2.0});
-    b.monster({2.55, -2.0});
+    b.monster({-2.5, 2.3});
+    b.monster({2.55, -1.1});
     b.ball({-0.4, 0.4});
     b.ball({0.4, -0.4});
     b.ball({0, 2.6});
@@ -425,7 +425,7 @@ void buildLevel13(CLevelBuilder& b)
     b.timer(2, 1000, 3000, 5000);
 
     b.player({0, -2.7});
-    b.monster({0, 0.9});
+    b.monster({0, 1.4});
     b.monster({2.7, -1.6});
     b.ball({-1.8, 0.9});
     b.ball({1.8, 0.9});
