@@ -49,12 +49,9 @@ public:
     void ball(CPoint2 p);
     void repulsor(CPoint2 p, double radius);
 
-    // The level built, with a description for the player's goal card.
-    // Throws CException when a lair stands within a ball's width of any other
-    // wall (see checkLairs).
+    // The level built. Throws CException when a lair stands within a ball's
+    // width of any other wall (see checkLairs).
     const CLevel& level() const;
-    void description(const std::string& text) { m_sDescription = text; }
-    const std::string& description() const { return m_sDescription; }
 
 private:
     void polygon(std::initializer_list<CPoint2> points, bool counterClockwise);
@@ -66,16 +63,18 @@ private:
     void checkLairs() const;
 
     CLevel m_Level;
-    std::string m_sDescription;
     // The first secret wall of each lair; its four walls follow it.
     std::vector<size_t> m_Lairs;
 };
 
-// The shipped levels, in play order.
+// The shipped levels, in play order. The description is what the level asks
+// of the player, one line for the goal card before its first attempt; it is
+// the level file header's comment.
 struct CLevelDef {
     const char* m_szName;
     void (*m_pBuild)(CLevelBuilder& b);
     double m_dSceneSize;
+    const char* m_szDescription;
 };
 extern const std::vector<CLevelDef> SHIPPED_LEVELS;
 

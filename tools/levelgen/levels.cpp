@@ -196,7 +196,7 @@ void buildLevel4(CLevelBuilder& b)
 
 // Gates on timers across a chasm: each bridge is shut by a gate that opens
 // for 4 s in 8, the two in turn.
-void buildLevel5(CLevelBuilder& b)
+void buildGatedBridges(CLevelBuilder& b)
 {
     chasm(b, -0.35, 0.35, 3.5, {{-2.6, -1.4}, {1.4, 2.6}});
     b.fence({-2.6, 0}, {-1.4, 0}, 0);
@@ -206,8 +206,9 @@ void buildLevel5(CLevelBuilder& b)
 
     b.player({0, -2.6});
     b.monster({-0.6, 1.4});
+    b.monster({2.4, 2.3});
     b.ball({-2.0, 2.4});
-    b.ball({2.0, 2.4});
+    b.ball({1.4, 2.9});
     b.ball({-2.4, -1.6});
     b.ball({2.4, -1.6});
     b.ball({0, 2.9});
@@ -216,7 +217,7 @@ void buildLevel5(CLevelBuilder& b)
 
 // Two vaults of secret walls hold the balls; repulsors in the corners chase
 // them off the walls. Two monsters wait at the top.
-void buildLevel6(CLevelBuilder& b)
+void buildTwoVaults(CLevelBuilder& b)
 {
     vault(b, -2.9, -0.7, -1.3, 0.9);
     vault(b, 1.3, -0.7, 2.9, 0.9);
@@ -231,17 +232,21 @@ void buildLevel6(CLevelBuilder& b)
     b.monster({0, 2.7});
     b.ball({-2.3, 0.4});
     b.ball({-1.9, -0.2});
+    b.ball({-2.4, -0.3});
     b.ball({2.3, 0.4});
     b.ball({1.9, -0.2});
+    b.ball({2.4, -0.3});
     b.ball({0, 0.4});
     b.ball({-2.1, 2.9});
     b.ball({2.1, 2.9});
+    b.ball({-2.6, -2.2});
+    b.ball({2.6, -2.2});
 }
 
 // An island in a moat, reached by two bridges. The switch before the hero
 // opens the south gate for 12 s; the north gate opens by itself for 3 s in
 // 8, so nobody is ever shut on the island.
-void buildLevel7(CLevelBuilder& b)
+void buildMoatIsland(CLevelBuilder& b)
 {
     const double o = 1.6, i = 1.0, w = 0.45;
     b.hole({{-o, o}, {o, o}, {o, -o}, {-o, -o}});
@@ -263,17 +268,17 @@ void buildLevel7(CLevelBuilder& b)
     b.timer(1, 2000, 3000, 5000);
 
     b.player({0, -2.8});
-    b.monster({-2.45, 0.0});
-    b.monster({2.4, 2.4});
+    b.monster({2.45, -1.0});
+    b.monster({-2.4, 2.4});
     b.ball({-0.5, 0.5});
     b.ball({0.5, -0.4});
-    b.ball({2.6, -1.0});
-    b.ball({-2.6, 2.6});
+    b.ball({2.7, 1.2});
+    b.ball({-2.7, 0.0});
 }
 
 // Pits without bevels stop whoever rolls in; two monsters hunt among them,
 // and a gate on a timer opens the pen at the top.
-void buildLevel8(CLevelBuilder& b)
+void buildPits(CLevelBuilder& b)
 {
     for (double x : {-1.8, 0.0, 1.8}) {
         b.hole({{x - 0.3, -0.4}, {x + 0.3, -0.4}, {x + 0.3, -1.0}, {x - 0.3, -1.0}});
@@ -300,7 +305,7 @@ void buildLevel8(CLevelBuilder& b)
 // Toggles across a chasm: the left bridge's gate flips each time the hero
 // crosses the line before it, the right one is an inverted switch (open but
 // for 6 s after its line is crossed).
-void buildLevel9(CLevelBuilder& b)
+void buildToggleBridges(CLevelBuilder& b)
 {
     chasm(b, 0.0, 0.7, 3.5, {{-2.7, -1.5}, {1.5, 2.7}});
     b.fence({-2.7, 0.35}, {-1.5, 0.35}, 0);
@@ -308,10 +313,10 @@ void buildLevel9(CLevelBuilder& b)
     b.lineTrigger(0, TOGGLE_STARTS_OFF, {-1.2, -0.6}, {-1.2, -1.6}, 0);
     b.lineTrigger(1, INVERTED_SWITCH, {1.2, 1.2}, {1.2, 2.2}, 6000);
 
-    b.player({0.6, -2.8});
-    b.monster({0, 1.9});
+    b.player({1.2, -2.8});
+    b.monster({-2.3, 2.6});
     b.monster({-2.6, -1.7});
-    b.ball({-2.2, 2.6});
+    b.ball({-1.0, 2.6});
     b.ball({2.2, 2.6});
     b.ball({0, 2.8});
     b.ball({2.4, -1.4});
@@ -319,21 +324,21 @@ void buildLevel9(CLevelBuilder& b)
 }
 
 // Three monsters in an open field behind screens; balls everywhere.
-void buildLevel10(CLevelBuilder& b)
+void buildOpenField(CLevelBuilder& b)
 {
     b.wall({-2.4, -0.6}, {-1.2, -0.6});
     b.wall({1.2, -0.6}, {2.4, -0.6});
     b.wall({-0.6, 0.3}, {0.6, 0.3});
 
     b.player({0, -2.6});
-    b.monster({-2.5, 1.2});
-    b.monster({2.5, 1.2});
-    b.monster({0, 1.5});
+    b.monster({-2.5, 2.0});
+    b.monster({2.5, 2.0});
+    b.monster({0, 2.6});
     b.ball({-1.8, -1.4});
     b.ball({1.8, -1.4});
     b.ball({-0.9, 0.1});
     b.ball({0.9, 0.1});
-    b.ball({0, 2.6});
+    b.ball({0, 1.4});
     b.ball({-3.0, -0.4});
     b.ball({3.0, -0.4});
     b.ball({-1.2, 2.9});
@@ -343,7 +348,7 @@ void buildLevel10(CLevelBuilder& b)
 // An island in a vault: the moat's island holds secret walls that keep its
 // balls in, a repulsor at its heart drives them to the walls, and a bridge
 // on each side is shut by a gate on a timer.
-void buildLevel11(CLevelBuilder& b)
+void buildVaultIsland(CLevelBuilder& b)
 {
     const double o = 1.7, i = 1.1, w = 0.4;
     b.hole({{-o, o}, {o, o}, {o, -o}, {-o, -o}});
@@ -365,19 +370,18 @@ void buildLevel11(CLevelBuilder& b)
     vault(b, -0.8, -0.8, 0.8, 0.8);
     b.repulsor({0, 0}, 0.6);
 
-    b.player({0, -2.8});
-    b.monster({-2.5, 2.3});
+    b.player({-1.0, -2.9});
+    b.monster({2.5, 2.3});
     b.monster({2.55, -1.1});
     b.ball({-0.4, 0.4});
     b.ball({0.4, -0.4});
     b.ball({0, 2.6});
-    b.ball({-2.6, 1.5});
     b.ball({2.6, 1.5});
 }
 
 // Three monsters, one of them shut in a pen whose gate opens by itself for
 // 3 s in 9; a chasm with one bridge splits the field.
-void buildLevel12(CLevelBuilder& b)
+void buildPennedMonster(CLevelBuilder& b)
 {
     chasm(b, -0.7, -0.1, 3.5, {{-0.7, 0.7}});
     b.walls({{-3.5, 1.0}, {-1.6, 1.0}, {-1.6, 2.5}});
@@ -399,7 +403,7 @@ void buildLevel12(CLevelBuilder& b)
 // Two islands, each reached by one bridge that a switch on the far bank
 // opens for 10 s; a gate on a timer on the other side of each lets the hero
 // out. Two monsters.
-void buildLevel13(CLevelBuilder& b)
+void buildTwoIslands(CLevelBuilder& b)
 {
     for (double c : {-1.8, 1.8}) {
         const double o = 1.0, i = 0.5;
@@ -426,17 +430,16 @@ void buildLevel13(CLevelBuilder& b)
 
     b.player({0, -2.7});
     b.monster({0, 1.4});
-    b.monster({2.7, -1.6});
+    b.monster({0.6, 2.7});
     b.ball({-1.8, 0.9});
     b.ball({1.8, 0.9});
     b.ball({-2.8, -2.0});
-    b.ball({2.4, -2.8});
     b.ball({0, -1.0});
 }
 
 // The finale: a chasm whose bridges open on timers, a vault with repulsors
 // beyond it, three monsters.
-void buildLevel14(CLevelBuilder& b)
+void buildFinale(CLevelBuilder& b)
 {
     chasm(b, -0.6, 0.0, 3.5, {{-2.7, -1.7}, {-0.5, 0.5}, {1.7, 2.7}});
     b.fence({-2.7, -0.3}, {-1.7, -0.3}, 0);
@@ -460,14 +463,53 @@ void buildLevel14(CLevelBuilder& b)
     b.ball({2.4, 0.6});
     b.ball({0, 3.0});
     b.ball({2.5, -2.2});
+    b.ball({-1.0, -1.6});
 }
 
 }  // namespace
 
 const std::vector<CLevelDef> SHIPPED_LEVELS = {
-    {"level0", buildLevel0, 3.0}, {"level1", buildLevel1, 3.2}, {"level2", buildLevel2, 3.5},
-    {"level3", buildLevel3, 3.5}, {"level4", buildLevel4, 3.5}, {"level5", buildLevel5, 3.5},
-    {"level6", buildLevel6, 3.5}, {"level7", buildLevel7, 3.5}, {"level8", buildLevel8, 3.5},
-    {"level9", buildLevel9, 3.5}, {"level10", buildLevel10, 3.5}, {"level11", buildLevel11, 3.5},
-    {"level12", buildLevel12, 3.5}, {"level13", buildLevel13, 3.5}, {"level14", buildLevel14, 3.5},
+    {"level0", buildLevel0, 3.0,
+     "Herd the balls into the monster: only a monster destroys a ball. It waits just out of range; come near "
+     "and it follows you."},
+    {"level1", buildLevel1, 3.2,
+     "A ball waits in the pen at the top. The line between the posts before you opens its left door for 20 s; "
+     "the line inside opens the right one."},
+    {"level2", buildLevel2, 3.5,
+     "A chasm splits the arena: cross it on the bridges. Its bevelled edges keep the balls out, but the two "
+     "pits by the start stop you dead."},
+    {"level3", buildLevel3, 3.5,
+     "The top pen opens by itself 3 s in every 10. The line at the left flips the bottom pen's front gate; its "
+     "back gate opens on a timer."},
+    {"level4", buildLevel4, 3.5,
+     "Three balls bounce in a vault whose walls only balls feel: you and the monsters roll through them. "
+     "Three monsters; repulsors chase balls from the corners."},
+    {"level5", buildGatedBridges, 3.5,
+     "Each bridge over the chasm is shut by a gate that opens 4 s in 8, the two in turn. Time the crossing and "
+     "bring the monster along."},
+    {"level6", buildTwoVaults, 3.5,
+     "Two vaults hold balls that cannot leave them; repulsors drive them off the corners. Lead the three "
+     "monsters in: they roll through vault walls."},
+    {"level7", buildMoatIsland, 3.5,
+     "Balls wait on an island in a moat. The line before you opens the south gate for 12 s; the north gate "
+     "opens by itself 3 s in 8."},
+    {"level8", buildPits, 3.5,
+     "Pits without bevels stop whoever rolls in, monsters too. Two monsters hunt among them; the pen at the "
+     "top opens 3.5 s in 9."},
+    {"level9", buildToggleBridges, 3.5,
+     "The left gate flips each time you cross the line before it; the right one shuts for 6 s after you cross "
+     "its line. Two monsters."},
+    {"level10", buildOpenField, 3.5,
+     "Three monsters wait behind low screens in an open field full of balls. Fetch them one at a time: three "
+     "together will corner you."},
+    {"level11", buildVaultIsland, 3.5,
+     "The island's balls are held in by secret walls, a repulsor at its heart. Its two bridges' gates open "
+     "4 s in 8, in turn. Two monsters."},
+    {"level12", buildPennedMonster, 3.5,
+     "Three monsters, one shut in a pen that opens 3 s in 9. A chasm with a single bridge splits the field."},
+    {"level13", buildTwoIslands, 3.5,
+     "Two islands: the line below each opens its bridge's gate for 10 s, and a gate on the far side opens "
+     "3 s in 8 to let you out. Two monsters."},
+    {"level14", buildFinale, 3.5,
+     "The last one: bridges whose gates open in turn, a vault with repulsors beyond them, and three monsters."},
 };
