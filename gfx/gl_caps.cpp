@@ -20,6 +20,7 @@ void initGLCaps()
     s_Caps.ARB_shader_objects = GLEW_ARB_shader_objects;
     s_Caps.ARB_vertex_shader = GLEW_ARB_vertex_shader;
     s_Caps.ARB_fragment_shader = GLEW_ARB_fragment_shader;
+    s_Caps.ARB_vertex_buffer_object = GLEW_ARB_vertex_buffer_object;
 }
 
 const CGLCaps& glCaps() { return s_Caps; }

@@ -15,6 +15,7 @@ struct CGLCaps {
     bool ARB_shader_objects = false;
     bool ARB_vertex_shader = false;
     bool ARB_fragment_shader = false;
+    bool ARB_vertex_buffer_object = false;
 };
 
 // Looks the extensions up through the loader (glewInit must have run).

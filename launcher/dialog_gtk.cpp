@@ -212,9 +212,9 @@ void fillLevelList(CDialog& d)
 {
     std::string chosen;
     const bool wasChosen = selectedValue(d.m_pLevels, chosen);
-    std::vector<CDirEntry> entries;
-    const bool found = listDirectory(LAUNCHER_LEVELS_FOLDER, entries);
-    setLines(d.m_pLevels, levelNames(entries));
+    std::vector<std::string> names;
+    const bool found = listLevelNames(names);
+    setLines(d.m_pLevels, names);
     if (wasChosen)
         selectValue(d.m_pLevels, chosen);
     if (!found)
@@ -223,9 +223,7 @@ void fillLevelList(CDialog& d)
 
 void fillReplayList(CDialog& d)
 {
-    std::vector<CDirEntry> entries;
-    listDirectory(".", entries);
-    setLines(d.m_pReplays, replayNames(entries));
+    setLines(d.m_pReplays, listReplayNames());
 }
 
 void readToggles(CDialog& d)

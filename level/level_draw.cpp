@@ -142,12 +142,11 @@ bool additive(IShader* shader) { return shader && shader->supportsAdditiveLighti
 
 void drawEntities(CGame& game, bool first)
 {
-    for (auto& ghost : game.m_GhostHeroes)
-        if (first || additive(ghost.second->m_pShader))
-            ghost.second->draw();
-    for (auto& ghost : game.m_GhostMonsters)
-        if (first || additive(ghost.second->m_pShader))
-            ghost.second->draw();
+    // The replicas of a kind share one shader: all of them in one begin and end.
+    if (!game.m_GhostHeroes.empty() && (first || additive(game.m_GhostHeroes.begin()->second->m_pShader)))
+        CGhostHero::drawAll(game.m_GhostHeroes);
+    if (!game.m_GhostMonsters.empty() && (first || additive(game.m_GhostMonsters.begin()->second->m_pShader)))
+        CGhostMonster::drawAll(game.m_GhostMonsters);
     for (CMonster* monster : game.m_Monsters)
         if (first || additive(monster->m_pShader))
             monster->draw();
