@@ -1,8 +1,10 @@
-// The five shipped levels, a ramp: each adds one thing to what came before,
-// and shows it in the first view (the camera looks from the hero towards the
-// first monster): the chase itself, gates and switches, holes and islands,
-// timers and toggles, secret walls and repulsors. Posts mark every trigger
-// line, which the game view does not draw.
+// The fifteen shipped levels. The first five are a ramp in which each adds
+// one thing to what came before, and shows it in the first view (the camera
+// looks from the hero towards the first monster): the chase itself, gates
+// and switches, holes and islands, timers and toggles, secret walls and
+// repulsors. The ten after them combine those, in the order the level bot
+// finds them harder (docs/LEVELBOT.md). Posts mark every trigger line, which
+// the game view does not draw.
 //
 // Every monster starts out of the hero's immediate reach, in a lair that
 // balls cannot roll into (so none dies during the countdown); every pen a
@@ -304,7 +306,7 @@ void buildPits(CLevelBuilder& b)
 
 // Toggles across a chasm: the left bridge's gate flips each time the hero
 // crosses the line before it, the right one is an inverted switch (open but
-// for 6 s after its line is crossed).
+// for 6 s after its line is crossed). One monster.
 void buildToggleBridges(CLevelBuilder& b)
 {
     chasm(b, 0.0, 0.7, 3.5, {{-2.7, -1.5}, {1.5, 2.7}});
@@ -315,7 +317,6 @@ void buildToggleBridges(CLevelBuilder& b)
 
     b.player({1.2, -2.8});
     b.monster({-2.3, 2.6});
-    b.monster({-2.6, -1.7});
     b.ball({-1.0, 2.6});
     b.ball({2.2, 2.6});
     b.ball({0, 2.8});
@@ -347,7 +348,7 @@ void buildOpenField(CLevelBuilder& b)
 
 // An island in a vault: the moat's island holds secret walls that keep its
 // balls in, a repulsor at its heart drives them to the walls, and a bridge
-// on each side is shut by a gate on a timer.
+// on each side is shut by a gate open 5 s in 8. One monster.
 void buildVaultIsland(CLevelBuilder& b)
 {
     const double o = 1.7, i = 1.1, w = 0.4;
@@ -365,17 +366,16 @@ void buildVaultIsland(CLevelBuilder& b)
     b.bevel({i, -w}, {o, -w});
     b.fence({-o, -w}, {-o, w}, 0);
     b.fence({o, w}, {o, -w}, 1);
-    b.timer(0, 0, 4000, 4000);
-    b.timer(1, 4000, 4000, 4000);
+    b.timer(0, 0, 5000, 3000);
+    b.timer(1, 4000, 5000, 3000);
     vault(b, -0.8, -0.8, 0.8, 0.8);
     b.repulsor({0, 0}, 0.6);
 
     b.player({-1.0, -2.9});
-    b.monster({2.5, 2.3});
     b.monster({2.55, -1.1});
     b.ball({-0.4, 0.4});
     b.ball({0.4, -0.4});
-    b.ball({0, 2.6});
+    b.ball({-2.7, -1.5});
     b.ball({2.6, 1.5});
 }
 
@@ -400,9 +400,9 @@ void buildPennedMonster(CLevelBuilder& b)
     b.ball({1.4, 0.6});
 }
 
-// Two islands, each reached by one bridge that a switch on the far bank
+// Two islands, each reached by one bridge that a switch on the near bank
 // opens for 10 s; a gate on a timer on the other side of each lets the hero
-// out. Two monsters.
+// out. One monster, between them.
 void buildTwoIslands(CLevelBuilder& b)
 {
     for (double c : {-1.8, 1.8}) {
@@ -430,15 +430,15 @@ void buildTwoIslands(CLevelBuilder& b)
 
     b.player({0, -2.7});
     b.monster({0, 1.4});
-    b.monster({0.6, 2.7});
     b.ball({-1.8, 0.9});
     b.ball({1.8, 0.9});
-    b.ball({-2.8, -2.0});
-    b.ball({0, -1.0});
+    b.ball({-2.6, -2.6});
+    // A screen keeps the monster from coming straight at the start.
+    b.wall({-0.6, 0.2}, {0.6, 0.2});
 }
 
-// The finale: a chasm whose bridges open on timers, a vault with repulsors
-// beyond it, three monsters.
+// Everything at once: a chasm whose bridges open on timers, a vault with
+// repulsors beyond it, three monsters.
 void buildFinale(CLevelBuilder& b)
 {
     chasm(b, -0.6, 0.0, 3.5, {{-2.7, -1.7}, {-0.5, 0.5}, {1.7, 2.7}});
@@ -484,32 +484,32 @@ const std::vector<CLevelDef> SHIPPED_LEVELS = {
     {"level4", buildLevel4, 3.5,
      "Three balls bounce in a vault whose walls only balls feel: you and the monsters roll through them. "
      "Three monsters; repulsors chase balls from the corners."},
-    {"level5", buildGatedBridges, 3.5,
-     "Each bridge over the chasm is shut by a gate that opens 4 s in 8, the two in turn. Time the crossing and "
-     "bring the monster along."},
-    {"level6", buildTwoVaults, 3.5,
+    {"level5", buildToggleBridges, 3.5,
+     "The left gate flips each time you cross the line before it; the right one shuts for 6 s after you "
+     "cross its line."},
+    {"level6", buildGatedBridges, 3.5,
+     "Each bridge over the chasm is shut by a gate that opens 4 s in 8, the two in turn. Time the crossing; "
+     "two monsters wait beyond."},
+    {"level7", buildTwoVaults, 3.5,
      "Two vaults hold balls that cannot leave them; repulsors drive them off the corners. Lead the three "
      "monsters in: they roll through vault walls."},
-    {"level7", buildMoatIsland, 3.5,
-     "Balls wait on an island in a moat. The line before you opens the south gate for 12 s; the north gate "
-     "opens by itself 3 s in 8."},
-    {"level8", buildPits, 3.5,
-     "Pits without bevels stop whoever rolls in, monsters too. Two monsters hunt among them; the pen at the "
-     "top opens 3.5 s in 9."},
-    {"level9", buildToggleBridges, 3.5,
-     "The left gate flips each time you cross the line before it; the right one shuts for 6 s after you cross "
-     "its line. Two monsters."},
-    {"level10", buildOpenField, 3.5,
+    {"level8", buildTwoIslands, 3.5,
+     "Two islands: the line below each opens its bridge's gate for 10 s, and a gate on the far side opens "
+     "3 s in 8 to let you out. The monster waits between them."},
+    {"level9", buildOpenField, 3.5,
      "Three monsters wait behind low screens in an open field full of balls. Fetch them one at a time: three "
      "together will corner you."},
+    {"level10", buildMoatIsland, 3.5,
+     "Balls wait on an island in a moat. The line before you opens the south gate for 12 s; the north gate "
+     "opens by itself 3 s in 8."},
     {"level11", buildVaultIsland, 3.5,
      "The island's balls are held in by secret walls, a repulsor at its heart. Its two bridges' gates open "
-     "4 s in 8, in turn. Two monsters."},
-    {"level12", buildPennedMonster, 3.5,
+     "5 s in 8, in turn."},
+    {"level12", buildFinale, 3.5,
+     "Bridges whose gates open in turn, a vault with repulsors beyond them, and three monsters."},
+    {"level13", buildPennedMonster, 3.5,
      "Three monsters, one shut in a pen that opens 3 s in 9. A chasm with a single bridge splits the field."},
-    {"level13", buildTwoIslands, 3.5,
-     "Two islands: the line below each opens its bridge's gate for 10 s, and a gate on the far side opens "
-     "3 s in 8 to let you out. Two monsters."},
-    {"level14", buildFinale, 3.5,
-     "The last one: bridges whose gates open in turn, a vault with repulsors beyond them, and three monsters."},
+    {"level14", buildPits, 3.5,
+     "Pits without bevels stop whoever rolls in, monsters too. Two monsters hunt among them; the pen at the "
+     "top opens 3.5 s in 9."},
 };
