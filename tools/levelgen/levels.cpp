@@ -270,7 +270,7 @@ void buildMoatIsland(CLevelBuilder& b)
     b.timer(1, 2000, 3000, 5000);
 
     b.player({0, -2.8});
-    b.monster({2.45, -1.0});
+    b.monster({2.45, -0.4});
     b.monster({-2.4, 2.4});
     b.ball({-0.5, 0.5});
     b.ball({0.5, -0.4});
@@ -324,7 +324,7 @@ void buildToggleBridges(CLevelBuilder& b)
     b.ball({0.4, -0.9});
 }
 
-// Three monsters in an open field behind screens; balls everywhere.
+// Two monsters in an open field behind screens; balls everywhere.
 void buildOpenField(CLevelBuilder& b)
 {
     b.wall({-2.4, -0.6}, {-1.2, -0.6});
@@ -334,7 +334,6 @@ void buildOpenField(CLevelBuilder& b)
     b.player({0, -2.6});
     b.monster({-2.5, 2.0});
     b.monster({2.5, 2.0});
-    b.monster({0, 2.6});
     b.ball({-1.8, -1.4});
     b.ball({1.8, -1.4});
     b.ball({-0.9, 0.1});
@@ -376,7 +375,6 @@ void buildVaultIsland(CLevelBuilder& b)
     b.ball({-0.4, 0.4});
     b.ball({0.4, -0.4});
     b.ball({-2.7, -1.5});
-    b.ball({2.6, 1.5});
 }
 
 // Three monsters, one of them shut in a pen whose gate opens by itself for
@@ -396,7 +394,6 @@ void buildPennedMonster(CLevelBuilder& b)
     b.ball({0, 1.2});
     b.ball({1.2, 2.7});
     b.ball({-2.2, -1.8});
-    b.ball({-0.9, -2.9});
     b.ball({1.4, 0.6});
 }
 
@@ -487,17 +484,17 @@ const std::vector<CLevelDef> SHIPPED_LEVELS = {
     {"level5", buildToggleBridges, 3.5,
      "The left gate flips each time you cross the line before it; the right one shuts for 6 s after you "
      "cross its line."},
-    {"level6", buildGatedBridges, 3.5,
-     "Each bridge over the chasm is shut by a gate that opens 4 s in 8, the two in turn. Time the crossing; "
-     "two monsters wait beyond."},
-    {"level7", buildTwoVaults, 3.5,
+    {"level6", buildTwoVaults, 3.5,
      "Two vaults hold balls that cannot leave them; repulsors drive them off the corners. Lead the three "
      "monsters in: they roll through vault walls."},
+    {"level7", buildGatedBridges, 3.5,
+     "Each bridge over the chasm is shut by a gate that opens 4 s in 8, the two in turn. Time the crossing; "
+     "two monsters wait beyond."},
     {"level8", buildTwoIslands, 3.5,
      "Two islands: the line below each opens its bridge's gate for 10 s, and a gate on the far side opens "
      "3 s in 8 to let you out. The monster waits between them."},
     {"level9", buildOpenField, 3.5,
-     "Three monsters wait behind low screens in an open field full of balls. Fetch them one at a time: three "
+     "Two monsters wait behind low screens in an open field full of balls. Fetch them one at a time: both "
      "together will corner you."},
     {"level10", buildMoatIsland, 3.5,
      "Balls wait on an island in a moat. The line before you opens the south gate for 12 s; the north gate "
