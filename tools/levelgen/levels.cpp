@@ -271,7 +271,6 @@ void buildMoatIsland(CLevelBuilder& b)
 
     b.player({0, -2.8});
     b.monster({2.45, -0.4});
-    b.monster({-2.4, 2.4});
     b.ball({-0.5, 0.5});
     b.ball({0.5, -0.4});
     b.ball({2.7, 1.2});
@@ -332,7 +331,7 @@ void buildOpenField(CLevelBuilder& b)
     b.wall({-0.6, 0.3}, {0.6, 0.3});
 
     b.player({0, -2.6});
-    b.monster({-2.5, 2.0});
+    b.monster({-2.3, 0.2});
     b.monster({2.5, 2.0});
     b.ball({-1.8, -1.4});
     b.ball({1.8, -1.4});
@@ -494,8 +493,8 @@ const std::vector<CLevelDef> SHIPPED_LEVELS = {
      "Two islands: the line below each opens its bridge's gate for 10 s, and a gate on the far side opens "
      "3 s in 8 to let you out. The monster waits between them."},
     {"level9", buildOpenField, 3.5,
-     "Two monsters wait behind low screens in an open field full of balls. Fetch them one at a time: both "
-     "together will corner you."},
+     "Two monsters behind low screens in an open field full of balls: the near one comes at once, the far "
+     "one waits. Both together will corner you."},
     {"level10", buildMoatIsland, 3.5,
      "Balls wait on an island in a moat. The line before you opens the south gate for 12 s; the north gate "
      "opens by itself 3 s in 8."},
