@@ -30,16 +30,17 @@ const char* const SAVE_FILE = "vorbix.save";
 // The shipped levels are level0 to level14, in play order. Saves of the
 // days of five levels list level0 to level4.
 const int SHIPPED_LEVEL_COUNT = 15;
+const int OLDER_SHIPPED_LEVEL_COUNT = 5;
 
 std::string shippedLevel(int index) { return "level" + std::to_string(index); }
 
-// A progression that lists the first shipped levels in order, and nothing
-// else, is one an older game wrote: the levels shipped since then are
-// appended, and its index and the statistics stay as they are. Any other
-// list is the player's own and is kept.
+// The progression an older game wrote (its five levels, in order, and
+// nothing else) gets the levels shipped since appended; its index and the
+// statistics stay as they are. Any other list is the player's own and is
+// kept as it is.
 void appendNewShippedLevels(std::vector<std::string>& files)
 {
-    if (files.empty() || files.size() >= static_cast<size_t>(SHIPPED_LEVEL_COUNT))
+    if (files.size() != static_cast<size_t>(OLDER_SHIPPED_LEVEL_COUNT))
         return;
     for (size_t i = 0; i < files.size(); ++i)
         if (files[i] != shippedLevel(static_cast<int>(i)))

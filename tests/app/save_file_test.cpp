@@ -263,7 +263,7 @@ std::vector<std::string> shippedLevels(int count)
 }
 
 // A save of the days of five levels, and saves whose list is the player's
-// own: the first get the levels shipped since appended, with the index and
+// own: the first gets the levels shipped since appended, with the index and
 // the statistics kept; the others are loaded as they are.
 TEST_F(SaveFileTest, AnOlderProgressionGetsTheNewLevelsAppended)
 {
@@ -274,7 +274,9 @@ TEST_F(SaveFileTest, AnOlderProgressionGetsTheNewLevelsAppended)
         std::vector<std::string> m_Loaded;
     } cases[] = {
         {"five levels", shippedLevels(5), all},
-        {"the first two", shippedLevels(2), all},
+        {"the first two only", shippedLevels(2), shippedLevels(2)},
+        {"five, one of them the player's own", {"level0", "level1", "level2", "level3", "bonus"},
+         {"level0", "level1", "level2", "level3", "bonus"}},
         {"all fifteen", all, all},
         {"a level of the player's own", {"level0", "level1", "bonus"}, {"level0", "level1", "bonus"}},
         {"another order", {"level1", "level0"}, {"level1", "level0"}},
