@@ -331,7 +331,7 @@ void buildOpenField(CLevelBuilder& b)
     b.wall({-0.6, 0.3}, {0.6, 0.3});
 
     b.player({0, -2.6});
-    b.monster({-2.3, 0.2});
+    b.monster({-2.4, 0.5});
     b.monster({2.5, 2.0});
     b.ball({-1.8, -1.4});
     b.ball({1.8, -1.4});
