@@ -1,0 +1,65 @@
+#ifndef VORBIX_TESTS_FUZZ_FUZZ_NET_SERVER_H
+#define VORBIX_TESTS_FUZZ_FUZZ_NET_SERVER_H
+
+// The server side of the network targets: a server game in its window with
+// level0 loaded, and for every input a client that joins over TCP (version
+// tag, welcome, UDP port) on a connection of its own, sends, lets the game
+// step with what it built, and leaves.
+
+#include "tests/fuzz/fuzz_net_game.h"
+
+namespace fuzz {
+
+enum { PEER_UDP_PORT = 6400 };
+
+inline void startServerGame()
+{
+    enterGameFolder();
+    CNetwork::get()->startServer();
+    CGame& game = createGame();
+    game.loadLevel("level0", true);
+    game.restartLevel();
+}
+
+// The join as a client makes it; false (a finding) when the server does not
+// take an honest client.
+inline int joinServer(CFuzzPeer& peer)
+{
+    if (!peer.connectTo(NTWRK_TCP_PORT))
+        fail("the server took no connection");
+    CBytes tag;
+    encodeFrame(NTWRK_VERSION_TAG, sizeof(NTWRK_VERSION_TAG), tag);
+    CNetMessage welcome;
+    uint8_t id = 0;
+    if (!peer.sendBytes(tag.data(), tag.size()) || !peer.awaitMessage(NTWRK_MSG_WELCOME, welcome, pumpGame, 5000) ||
+        !decodeWelcome(welcome.payload.data(), welcome.payload.size(), id))
+        fail("the server did not welcome an honest client");
+    CBytes port;
+    encodeUdpPort(PEER_UDP_PORT, id, port);
+    peer.sendMessage(NTWRK_MSG_UDP_PORT, NTWRK_DEST_SERVER, id, port.data(), port.size());
+    const auto& clients = CNetwork::get()->clients();
+    if (!pumpUntil([&] { return clients.count(id) == 1; }, 5000, &peer))
+        fail("the server did not add an honest client");
+    g_pGame->m_iState = GAME_STATE_PLAYING;
+    return id;
+}
+
+// Steps the game with what the peer built, then the peer leaves: the server
+// must see it go.
+inline void stepAndLeave(CFuzzPeer& peer, int id)
+{
+    for (int i = 0; i < 3; ++i) {
+        peer.drain();
+        stepGame(1);
+    }
+    peer.endSending();
+    const auto& clients = CNetwork::get()->clients();
+    if (!pumpUntil([&] { return clients.count(id) == 0; }, 5000, &peer))
+        fail("the server kept a client that left");
+    peer.closeTcp();
+    peer.forgetIncoming();
+}
+
+}  // namespace fuzz
+
+#endif
