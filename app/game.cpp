@@ -126,6 +126,8 @@ bool CGame::isOnGround(const CEntity* e) const { return m_Level.isOnGround(e->m_
 
 bool CGame::isPlayingBack() const { return m_pRecorder && m_pRecorder->m_iMode == RECORDER_PLAYING; }
 
+bool CGame::replayFileOver() const { return m_bPlayingReplayFile && !isPlayingBack(); }
+
 int CGame::ballsLeft() const
 {
     int count = 0;

@@ -191,6 +191,8 @@ public:
     // --- queries ---
     bool isNetworkGame() const { return m_pNetwork->isActive(); }
     bool isPlayingBack() const;
+    // A replay given with -play has been watched to its end.
+    bool replayFileOver() const;
     int ballsLeft() const;
 
     // Members, in the order of the design.

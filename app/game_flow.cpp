@@ -298,6 +298,10 @@ void CGame::endAttempt()
         CSound::get()->play(m_iSoundSource, m_iSoundWin, CSound::PLAY_INTERRUPT);
     const bool wasPlayingBack = isPlayingBack();
     m_pRecorder->stop();
+    // A watched replay is nobody's attempt: it neither replaces the last
+    // recording nor counts in the statistics.
+    if (wasPlayingBack)
+        return;
     m_pRecorder->save(REPLAY_FILE);
     if (isNetworkGame())
         return;
@@ -308,8 +312,6 @@ void CGame::endAttempt()
     } else {
         m_CurrentInfo.m_iDeaths += 1;
     }
-    if (wasPlayingBack)
-        return;
     // The record may have gone with a progress reset since the attempt began:
     // find it again by name, or create it.
     const int index = m_CurrentInfo.m_iIndex;

@@ -15,6 +15,7 @@
 namespace {
 
 const double TURN_PER_STEP = 0.10471975511966666;  // 6 degrees per 30 ms
+const double ZOOM_PER_STEP = 0.2;                   // camera distance per 30 ms
 const double PITCH_MIN = 0.196349540849375;
 const double PITCH_MAX = 1.570796326795;
 const double HALF_PI = 1.570796326795;
@@ -92,11 +93,17 @@ void CGame::update()
         m_dCameraPitch = clampCameraPitch(m_dCameraPitch);
     }
     if (m_iState != GAME_STATE_TEXT_INPUT) {
+        // 0.2 per 30 ms step, whatever the frame rate.
         if (m_Keys[SDLK_o])
-            m_dCameraDistance += 0.2;
+            m_dCameraDistance += k * ZOOM_PER_STEP;
         else if (m_Keys[SDLK_p])
-            m_dCameraDistance -= 0.2;
+            m_dCameraDistance -= k * ZOOM_PER_STEP;
     }
+
+    // A replay file watched to its end stays there: no live attempt follows
+    // it (its hero would die or win for real and count in the statistics).
+    if (replayFileOver())
+        return;
 
     if ((m_iState == GAME_STATE_PLAYING || m_iState == GAME_STATE_COUNTDOWN) && m_pHero) {
         const bool heroWon = !isNetworkGame() && m_pHero->m_bFinished;
@@ -115,11 +122,14 @@ void CGame::update()
         for (auto& entry : m_GhostMonsters)
             entry.second->step();
 
+        // A dead hero takes no force (it would be pending at the restart);
+        // a played-back one follows its track, never the keys.
+        const bool steerable = !isPlayingBack() && !m_pHero->m_bDead;
         CVertex force;
-        if (m_iState == GAME_STATE_PLAYING && !isPlayingBack())
+        if (m_iState == GAME_STATE_PLAYING && steerable)
             force = steeringForce(*this);
         force = force * 0.7;
-        if (!control)
+        if (!control && steerable)
             turnVelocityTowardsView(*this);
         m_pHero->m_Force += force;
         m_pHero->step();

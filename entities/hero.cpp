@@ -80,7 +80,13 @@ void CHero::reset()
     m_iAdrenaline = 0;
     m_iSavedTime = -1;
     m_bInDanger = false;
+    // Every attempt starts at rest: the force and move pending from the last
+    // frame of the previous attempt (a push-off in the death frame) would
+    // turn into speed in the first countdown frame.
     m_Speed = CVertex();
+    m_Force = CVertex();
+    m_Move = CVertex();
+    m_LastMove = CVertex();
 
     CSound* sound = CSound::get();
     // The alarm loops for the hero's whole life: the loop of the previous

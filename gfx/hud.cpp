@@ -107,6 +107,7 @@ void CGame::drawHud()
     const int now = ticks::now();
     const bool network = isNetworkGame();
     const bool playback = isPlayingBack();
+    const bool replayOver = replayFileOver();
     const bool playing = m_iState == GAME_STATE_PLAYING;
     const bool heroDead = m_pHero && m_pHero->m_bDead;
     // The statistics screen and the name box are drawn over this overlay:
@@ -127,7 +128,7 @@ void CGame::drawHud()
             font.drawText(0.01, 0.9, 0.1, text);
         } else if (!network && playing && m_pHero) {
             m_pHero->m_bFinished = true;
-            if (!playback) {
+            if (!playback && !replayOver) {
                 endMessage = true;
                 font.drawText(0.2, 0.5, 0.1, "Well done !");
                 font.drawText(0.2, 0.6, 0.1, "(press space)");
@@ -155,6 +156,14 @@ void CGame::drawHud()
             font.drawText(0.2, 0.6, 0.1, "(press space)");
             font.drawText(0.2, 0.7, 0.1, "(R for replay)");
         }
+    }
+
+    // A watched replay file ends on a still picture: say how to go on.
+    if (replayOver && playing) {
+        endMessage = true;
+        font.drawText(0.2, 0.5, 0.1, "Replay over");
+        font.drawText(0.2, 0.6, 0.1, "(R: watch again)");
+        font.drawText(0.2, 0.7, 0.1, "(Escape: quit)");
     }
 
     // 4. The hero's alarms; a replay shows them to the end, also when it is

@@ -170,18 +170,31 @@ TEST_F(InputTest, SpaceWhileAliveDoesNothingAndAfterDeathShowsTheStatistics)
     EXPECT_EQ(game().m_iState, GAME_STATE_LEVEL_STATS);
 }
 
-TEST_F(InputTest, ZoomKeysMoveTheCameraPerStepButNotWhileTyping)
+TEST_F(InputTest, ZoomKeysMoveTheCameraAtOneRateWhateverTheFrameRateButNotWhileTyping)
 {
+    // 0.2 per 30 ms: the same 90 ms of a held key at 100, 33 and 20 frames a second.
+    const int frameLengths[] = {10, 30, 45};
+    for (const int ms : frameLengths) {
+        const double distance = game().m_dCameraDistance;
+        fixture->keyDown(SDLK_o);
+        fixture->frame(ms);  // the key arrives in this frame
+        const double before = game().m_dCameraDistance;
+        for (int t = 0; t < 90; t += ms)
+            fixture->frame(ms);
+        EXPECT_NEAR(game().m_dCameraDistance - before, 0.6, 1e-9) << ms << " ms frames";
+        fixture->keyUp(SDLK_o);
+        fixture->frame(ms);
+        fixture->keyDown(SDLK_p);
+        fixture->frame(ms);
+        fixture->keyUp(SDLK_p);
+        fixture->frame(ms);
+        EXPECT_GT(game().m_dCameraDistance, distance) << "p moves back by one frame's step";
+    }
     const double distance = game().m_dCameraDistance;
-    fixture->keyDown(SDLK_o);
-    fixture->frame(10);
-    fixture->frame(50);
-    EXPECT_NEAR(game().m_dCameraDistance, distance + 0.4, 1e-12) << "per step, whatever its length";
-    fixture->keyUp(SDLK_o);
     game().m_iState = GAME_STATE_TEXT_INPUT;
     fixture->keyDown(SDLK_p);
     fixture->frame(30);
-    EXPECT_NEAR(game().m_dCameraDistance, distance + 0.4, 1e-12);
+    EXPECT_NEAR(game().m_dCameraDistance, distance, 1e-12);
 }
 
 }  // namespace

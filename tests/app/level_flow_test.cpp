@@ -1,9 +1,11 @@
+#include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/game.h"
 #include "app/recorder.h"
+#include "entities/ball.h"
 #include "entities/contact.h"
 #include "entities/hero.h"
 #include "entities/monster.h"
@@ -119,6 +121,44 @@ TEST_F(LevelFlowTest, ANewAttemptStartsTheMonstersAtRest)
     // One frame of the pull towards the hero, 1.5 away, moves it a hair; at
     // the speed of a chase it would have gone 0.1.
     EXPECT_LT(planarDistance2(monster->m_Pos, CVertex(-1.5, 0, 0)), 0.01 * 0.01);
+}
+
+TEST_F(LevelFlowTest, EveryAttemptStartsWithTheHeroAtRestAtItsStart)
+{
+    // Death with Control+Right held and a ball touching in the death frame:
+    // the push-off of the ball and the held key's force must not wait in the
+    // dead hero for the countdown of the next attempt.
+    game().loadLevel("small", true);
+    game().restartLevel();
+    game().m_iState = GAME_STATE_PLAYING;
+    game().beginAttempt();
+    fixture->keyDown(SDLK_RCTRL);
+    fixture->keyDown(SDLK_RIGHT);
+    fixture->frame();
+    CHero* hero = game().m_pHero;
+    ASSERT_EQ(game().m_Monsters.size(), 1u);
+    ASSERT_EQ(game().m_Balls.size(), 1u);
+    game().m_Monsters[0]->m_Pos = CVertex(0.3, 0, 0.2);
+    game().m_Balls.front()->m_Pos = CVertex(hero->m_Pos.x - 0.25, hero->m_Pos.y, 0.15);
+    fixture->frame();
+    ASSERT_TRUE(hero->m_bDead);
+    for (int i = 0; i < 60; ++i)  // "Game over !" for 1.8 s, the keys still held
+        fixture->frame();
+    fixture->keyUp(SDLK_RIGHT);
+    fixture->keyUp(SDLK_RCTRL);
+    fixture->press(SDLK_SPACE);  // statistics
+    fixture->frame();
+    fixture->press(SDLK_SPACE);  // next attempt: the countdown
+    fixture->frame();
+    ASSERT_EQ(game().m_iState, GAME_STATE_COUNTDOWN);
+    const CVertex start(0, 0, hero->m_dRadius);
+    while (game().m_iState == GAME_STATE_COUNTDOWN) {
+        fixture->frame();
+        ASSERT_TRUE(hero->m_Pos.isClose(start)) << hero->m_Pos;
+    }
+    EXPECT_EQ(game().m_iState, GAME_STATE_PLAYING) << "GO";
+    EXPECT_TRUE(hero->m_Pos.isClose(start)) << hero->m_Pos;
+    EXPECT_LT(hero->m_Speed.length(), 1e-9) << hero->m_Speed;
 }
 
 TEST_F(LevelFlowTest, AReplayedAttemptCountsNothing)

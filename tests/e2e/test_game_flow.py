@@ -64,8 +64,19 @@ class LostAttempt(unittest.TestCase):
                 self.assertIsNotNone(window, player.stderr())
                 self.assertTrue(player.wait_for_output("Recorder: start playing !\n", 30), player.stderr())
                 self.assertIn("Loading level ./levels/beside\n", player.stderr())
+                # The recording ends beside the monster. Watching it to its end,
+                # with a steering key held, is no attempt: no live hero dies
+                # there, nothing counts, the last recording stays.
+                self.assertTrue(player.wait_for_output("Recorder: start playing !\nRecorder: stop\n", 30), player.stderr())
+                player.key_down(window, "Up")
+                time.sleep(3)
+                player.key_up(window, "Up")
+                self.assertNotIn("Dead flash !!", player.stderr())
                 player.key(window, "Escape")
                 self.assertEqual(player.wait_exit(30), 0, player.stderr())
+            save = open(os.path.join(workdir, "vorbix.save"), "rb").read().decode("latin-1")
+            self.assertIn("<element>0 0 1 0 0 beside</element>", save, "one death, the one played")
+            self.assertEqual(open(os.path.join(workdir, "replay.vorbix"), "rb").read(), replay.data)
         finally:
             shutil.rmtree(workdir, ignore_errors=True)
 

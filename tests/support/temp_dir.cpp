@@ -7,12 +7,35 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A death test's child re-runs its test from the start in a new process (the
+// thread-safe style): its folders must be the parent's, so that the parent
+// finds what the child wrote. The parent names each of its folders, in the
+// order it makes them, in the environment the child inherits.
+bool isDeathTestChild() { return !GTEST_FLAG_GET(internal_run_death_test).empty(); }
+
+std::string folderVariable(int index) { return "VORBIX_TEST_DIR_" + std::to_string(index); }
+
+int s_iFoldersMade = 0;
+
+}  // namespace
 
 CTempDir::CTempDir(bool withGameData)
 {
     m_OldCwd = fs::current_path().string();
+    const std::string variable = folderVariable(s_iFoldersMade++);
+    const char* inherited = std::getenv(variable.c_str());
+    if (isDeathTestChild() && inherited && fs::is_directory(inherited)) {
+        m_Path = inherited;
+        m_bInherited = true;
+        fs::current_path(m_Path);
+        return;
+    }
     std::string pattern = (fs::temp_directory_path() / "vorbix-test-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     if (!made) {
@@ -20,6 +43,7 @@ CTempDir::CTempDir(bool withGameData)
         return;
     }
     m_Path = made;
+    setenv(variable.c_str(), m_Path.c_str(), 1);
     if (withGameData) {
         // The test programs run with the game directory as working directory.
         for (const char* d : {"texs", "sounds"}) {
@@ -42,7 +66,7 @@ CTempDir::~CTempDir()
 {
     std::error_code ec;
     fs::current_path(m_OldCwd, ec);
-    if (!m_Path.empty())
+    if (!m_Path.empty() && !m_bInherited)
         fs::remove_all(m_Path, ec);
 }
 

@@ -18,6 +18,7 @@ public:
 
 private:
     std::string m_Path;
+    bool m_bInherited = false;  // a death test child's view of its parent's folder
     std::string m_OldCwd;
 };
 

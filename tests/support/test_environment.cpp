@@ -1,5 +1,7 @@
 // Settings every test program runs with, whoever starts it.
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 namespace {
@@ -15,5 +17,15 @@ struct CTestEnvironment {
 };
 
 const CTestEnvironment s_Environment;
+
+// Death tests re-run their program instead of forking it: a fork copies
+// the mutexes that the sound library's mixer thread and the GL driver's
+// threads hold at that moment, and the child then waits on them for good.
+class CDeathTestStyle : public ::testing::Environment {
+public:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+::testing::Environment* const s_pDeathTestStyle = ::testing::AddGlobalTestEnvironment(new CDeathTestStyle);
 
 }  // namespace
