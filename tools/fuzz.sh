@@ -61,6 +61,8 @@ export DISPLAY="$display"
 export LSAN_OPTIONS="suppressions=$PWD/tests/e2e/lsan_libraries.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export ALSOFT_DRIVERS=null
+# One rendering thread per target: the cores go to the targets.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-1}"
 unshare_net=(unshare -n)
 [ "$(id -u)" -eq 0 ] || unshare_net=(unshare -rn)
 

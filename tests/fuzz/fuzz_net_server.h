@@ -6,6 +6,10 @@
 // tag, welcome, UDP port) on a connection of its own, sends, lets the game
 // step with what it built, and leaves.
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "tests/fuzz/fuzz_net_game.h"
 
 namespace fuzz {
@@ -25,8 +29,19 @@ inline void startServerGame()
 // take an honest client.
 inline int joinServer(CFuzzPeer& peer)
 {
-    if (!peer.connectTo(NTWRK_TCP_PORT))
-        fail("the server took no connection");
+    // A refused connection is tried again for a while: the listening
+    // socket's backlog is short while the server's thread is busy.
+    const long long until = rawMs() + 5000;
+    while (!peer.connectTo(NTWRK_TCP_PORT)) {
+        const int error = errno;
+        peer.closeTcp();
+        if (rawMs() >= until) {
+            std::fprintf(stderr, "connect: %s\n", std::strerror(error));
+            fail("the server took no connection");
+        }
+        pumpGame();
+        usleep(10000);
+    }
     CBytes tag;
     encodeFrame(NTWRK_VERSION_TAG, sizeof(NTWRK_VERSION_TAG), tag);
     CNetMessage welcome;
