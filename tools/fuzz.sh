@@ -34,6 +34,10 @@ max_len_of() {
     *) echo 65536 ;;
   esac
 }
+# A unit slower than VORBIX_FUZZ_TIMEOUT seconds (default 30) counts as a
+# hang: generous, as the largest image the loaders take (a few hundred bytes
+# of JPEG can decode to 16 megapixels) goes through several pixel passes
+# under the sanitizers on a loaded machine.
 needs_namespace() {
   case "$1" in
     net_*|discovery) return 0 ;;
@@ -71,9 +75,13 @@ run_target() {
   rm -rf "$work" "$findings"
   mkdir -p "$work" "$findings"
   cp "$corpus/$t"/* "$work"/ 2>/dev/null || true
-  local cmd=("$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048
+  local cmd=("$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout="${VORBIX_FUZZ_TIMEOUT:-30}" -rss_limit_mb=2048
              -max_len="$(max_len_of "$t")" -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$corpus/$t")
   if needs_namespace "$t"; then
+    # Their reader threads hold allocations across the check libFuzzer makes
+    # after each input, which it would take for leaks; the check at the end
+    # of the run stays.
+    cmd+=(-detect_leaks=0)
     cmd=("${unshare_net[@]}" sh -c 'ip link set lo up && exec "$@"' sh "${cmd[@]}")
   fi
   # The loaders' own messages go to the log with libFuzzer's report.

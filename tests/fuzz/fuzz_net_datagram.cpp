@@ -2,8 +2,11 @@
 // loopback. The input's first byte holds flags (bit 0: the client's own id
 // is written into each datagram's sender byte, as an honest client does),
 // the rest is a series of datagrams, each a 2-byte big-endian length (at
-// most 1025: one byte more than the transport takes) and its bytes. The
-// server steps and draws with what they changed; then the client leaves.
+// most 1025: one byte more than the transport takes) and its bytes. Before
+// them the client announces its monster (id 1000) and hero (id 1001) over
+// TCP, as a joining client does, so that updates find their replicas. The
+// server steps and draws with what the datagrams changed; then the client
+// leaves.
 // Every datagram also goes through the wire round trips.
 
 #include <algorithm>
@@ -16,6 +19,22 @@
 namespace {
 
 fuzz::CFuzzPeer g_Peer;
+fuzz::CNamedLevels g_Levels;
+
+// The state a client's entity announces itself with (position, orientation,
+// speed, radius), as a game of ours sent it.
+const unsigned char ENTITY_STATE[44] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3f, 0, 0, 0x80, 0x3f, 0xcd, 0xcc, 0x4c, 0x3e};
+
+void announceEntities(int id)
+{
+    const int entities[2][2] = {{1000, 2}, {1001, 1}};  // id, type: a monster and a hero
+    for (const auto& e : entities) {
+        const CBytes announcement = encodeNewGhost(e[0], e[1], id, ENTITY_STATE, sizeof(ENTITY_STATE));
+        g_Peer.sendMessage(NG_MSG_NEW_GHOST, NTWRK_DEST_OTHERS, static_cast<uint8_t>(id), announcement.data(),
+                           announcement.size());
+    }
+}
 
 std::vector<std::vector<unsigned char>> splitDatagrams(const uint8_t* data, size_t size)
 {
@@ -44,11 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     std::vector<std::vector<unsigned char>> datagrams = splitDatagrams(data + 1, size - 1);
-    for (const std::vector<unsigned char>& d : datagrams)
+    std::vector<CNetMessage> messages;
+    for (const std::vector<unsigned char>& d : datagrams) {
+        CNetMessage m;
+        if (d.size() <= NTWRK_UDP_LIMIT && decodeMessage(d.data(), d.size(), m))
+            messages.push_back(m);
         if (d.size() <= NTWRK_UDP_LIMIT)
             checkMessage(d.data(), d.size());
+    }
+    if (!g_Levels.provide(messages))
+        return 0;
     const int id = fuzz::joinServer(g_Peer);
     CNetwork* network = CNetwork::get();
+    announceEntities(id);
+    const size_t ghosts = g_pGame->m_Ghosts.size();
+    fuzz::pumpUntil([&] { return g_pGame->m_Ghosts.size() >= ghosts + 2; }, 2000, &g_Peer);
     const uint64_t before = network->bytesReceived();
     uint64_t sent = 0;
     for (std::vector<unsigned char>& d : datagrams) {
@@ -60,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A datagram can be dropped when the queue is full: the wait is bounded.
     fuzz::pumpUntil([&] { return network->bytesReceived() >= before + sent; }, 1000, &g_Peer);
     fuzz::stepAndLeave(g_Peer, id);
+    g_Levels.removeAll();
     return 0;
 }

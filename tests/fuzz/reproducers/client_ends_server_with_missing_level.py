@@ -3,7 +3,10 @@
 client to everybody reaches the server's game, which loads the named level,
 and a name with no level behind it ends the server (exit code 255, after the
 "Unable to load level" box). Found with the net_frame fuzz target (which
-gives every level a LOAD_LEVEL names a file, so that it can go on fuzzing).
+gives every level a LOAD_LEVEL names a file, so that it can go on fuzzing);
+the same message in a datagram does it too: net_datagram_load_level_of_missing_level
+beside this file is the net_datagram target's input that found it (before
+that target made the named levels exist).
 
 Run from a game directory, in a network namespace of its own:
   unshare -n sh -c 'ip link set lo up; ./vorbix -server -level level0 & \
