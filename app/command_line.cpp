@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "platform/game_folders.h"
+
 namespace {
 
 // A port is a decimal number from 1 to 65535; anything else is refused rather
@@ -50,7 +52,8 @@ void printOptions(std::ostream& err)
         << std::endl
         << "  -server                    start a network game as its server" << std::endl
         << "  -client <hostname> <port>  join the server <hostname>, receiving on UDP <port>" << std::endl
-        << "  -tcp                       network objects over TCP only (no UDP)" << std::endl;
+        << "  -tcp                       network objects over TCP only (no UDP)" << std::endl
+        << gameFoldersDescription();
 }
 
 }  // namespace

@@ -70,7 +70,9 @@ public:
     void draw();
 
     // --- input (game_input.cpp) ---
-    void onKeyDown(int key, int modifiers);
+    // character: what the key types (SDL's Unicode translation), 0 when
+    // nothing or unknown.
+    void onKeyDown(int key, int modifiers, int character = 0);
     void onKeyUp(int key);
     void onMouseMotion(int x, int y);
     void onMouseButton(int button, int eventType, int x, int y);
@@ -166,6 +168,7 @@ public:
     // --- level model (level/level_ops.cpp) ---
     void resetLevel();
     bool saveLevel(const char* name);
+    bool levelFileExists(const std::string& name) const;
     void prepareLoadedLevel(CLevel& loaded, const char* name);
     void buildEmptyLevel();
 
@@ -224,6 +227,8 @@ public:
     bool m_bFirstStart = true;
     char m_szText[32] = {0};
     char m_szPrompt[32] = {0};
+    // Why the last typed character was refused (shown under the text).
+    std::string m_sTextRefusal;
     std::string m_PlayerName;
     bool m_bSendName = false;
     int m_iStateAfterText = GAME_STATE_PLAYING;
@@ -243,6 +248,9 @@ public:
     std::string m_LevelName;
     bool m_bTcpOnly = false;
     bool m_bCustomLevel = false;
+    // The level is played from the editor (Tab): its attempts are tries of
+    // an edit, never progress or statistics.
+    bool m_bEditorTestRun = false;
     CVertex m_CurrentLightPos;
     std::map<int, std::string> m_PlayerNames;
     std::map<int, CPlayerScore> m_PlayerScores;

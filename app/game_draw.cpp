@@ -36,7 +36,9 @@ void CGame::draw()
         drawLevelFloor();
         if (m_Level.m_bAutoBorders)
             drawCornerTowersLit();
-        if (m_iState != GAME_STATE_TITLE) {
+        // The editor's map hides the play view; none of the play's texts
+        // show through beside it.
+        if (m_iState != GAME_STATE_TITLE && m_iState != GAME_STATE_EDITOR) {
             drawHud();
             if (!isPlayingBack())
                 drawMonsterCompass();

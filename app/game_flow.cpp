@@ -19,6 +19,7 @@
 #include "level/level_limits.h"
 #include "level/level_name.h"
 #include "platform/file_sync.h"
+#include "platform/game_folders.h"
 #include "platform/message_box.h"
 #include "platform/ticks.h"
 #include "sound/sound.h"
@@ -28,7 +29,6 @@ namespace {
 const char* const SAVE_FILE = "vorbix.save";
 const char* const SAVE_FILE_BAD = "vorbix.save.bad";
 const char* const REPLAY_FILE = "replay.vorbix";
-const char* const LEVEL_DIR = "./levels/";
 // Longest level path handed to the file system.
 const size_t MAX_LEVEL_PATH = 1000;
 
@@ -56,26 +56,34 @@ size_t findLevelInfo(const std::vector<CLevelInfo>& infos, const std::string& na
 
 // A damaged save file is kept beside before the game's next save replaces
 // it, so that nothing the player had is lost for good.
-void keepDamagedSaveFile()
+void keepDamagedSaveFile(const std::string& saveFile)
 {
-    std::ifstream in(SAVE_FILE, std::ios::binary);
+    std::ifstream in(saveFile, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bad = playerFile(SAVE_FILE_BAD);
     std::string reason;
-    if (in.bad() || !replaceFileAtomically(SAVE_FILE_BAD, bytes, reason))
-        std::fprintf(stderr, "Warning: cannot keep the damaged save file as %s (%s)\n", SAVE_FILE_BAD,
+    if (in.bad() || !replaceFileAtomically(bad, bytes, reason))
+        std::fprintf(stderr, "Warning: cannot keep the damaged save file as %s (%s)\n", bad.c_str(),
                      reason.empty() ? "read error" : reason.c_str());
     else
-        std::fprintf(stderr, "Warning: the damaged save file is kept as %s\n", SAVE_FILE_BAD);
+        std::fprintf(stderr, "Warning: the damaged save file is kept as %s\n", bad.c_str());
 }
 
 }  // namespace
 
 void CGame::loadProgress()
 {
+    // A player without a save of their own starts from the one the game
+    // ships (the same file in folder mode).
+    std::string saveFile = playerFile(SAVE_FILE);
+    if (!isRegularFile(saveFile))
+        saveFile = dataFile(SAVE_FILE);
     // Left by a run that was killed while saving; never those of a game
     // that is still running.
-    removeStaleTemporaries(SAVE_FILE);
-    removeStaleTemporaries(REPLAY_FILE);
+    if (playerFilesWritable()) {
+        removeStaleTemporaries(playerFile(SAVE_FILE));
+        removeStaleTemporaries(playerFile(REPLAY_FILE));
+    }
 
     // The progress either loads whole, with damaged records left out, or
     // not at all: a fault in the middle of the file must not leave half of
@@ -87,7 +95,7 @@ void CGame::loadProgress()
     std::vector<std::string> damaged;
     CPersistFactory* factory = CPersistFactory::get();
     try {
-        factory->load(SAVE_FILE);
+        factory->load(saveFile.c_str());
         damaged = factory->m_Skipped;
     } catch (const CPersistException& e) {
         m_LevelInfos = infos;
@@ -95,7 +103,7 @@ void CGame::loadProgress()
         m_iCurrentLevel = current;
         m_PlayerName = player;
         std::fprintf(stderr, "PERSIST_TRY_LOAD: No data.\n");
-        if (isRegularFile(SAVE_FILE))
+        if (isRegularFile(saveFile))
             damaged.push_back(std::string("the whole file: ") + e.getMessage());
     }
     // The game's save holds no objects of their own: any that a file made
@@ -119,9 +127,9 @@ void CGame::loadProgress()
             --m_iCurrentLevel;
     }
     for (const std::string& record : damaged)
-        std::fprintf(stderr, "Warning: %s: damaged record skipped: %s\n", SAVE_FILE, record.c_str());
-    if (!damaged.empty())
-        keepDamagedSaveFile();
+        std::fprintf(stderr, "Warning: %s: damaged record skipped: %s\n", saveFile.c_str(), record.c_str());
+    if (!damaged.empty() && playerFilesWritable())
+        keepDamagedSaveFile(saveFile);
 }
 
 bool CGame::loadLevel(const char* name, bool custom)
@@ -142,7 +150,7 @@ bool CGame::loadLevel(const char* name, bool custom)
         m_Level.rebuildBorders();
         return true;
     }
-    const std::string path = std::string(LEVEL_DIR) + name;
+    const std::string path = levelFileToRead(name);
     std::fprintf(stderr, "Loading level %s\n", path.c_str());
     bool loaded = true;
     try {
@@ -263,7 +271,8 @@ void CGame::restartLevel()
         m_CurrentInfo = CLevelInfo();
         m_CurrentInfo.m_iIndex = static_cast<int>(i);
         m_CurrentInfo.m_Name = m_LevelName;
-        if (i == m_LevelInfos.size())
+        // A test run of an edit keeps no record.
+        if (i == m_LevelInfos.size() && !m_bEditorTestRun)
             m_LevelInfos.push_back(m_CurrentInfo);
     }
 
@@ -302,7 +311,9 @@ void CGame::endAttempt()
     // recording nor counts in the statistics.
     if (wasPlayingBack)
         return;
-    m_pRecorder->save(REPLAY_FILE);
+    // A player folder that cannot be written was reported at the start.
+    if (playerFilesWritable())
+        m_pRecorder->save(playerFile(REPLAY_FILE).c_str());
     if (isNetworkGame())
         return;
     m_CurrentInfo.m_iLastTime = ticks::since(m_iLevelStartTicks);
@@ -311,6 +322,10 @@ void CGame::endAttempt()
         m_CurrentInfo.m_iBestTime = m_CurrentInfo.m_iLastTime;
     } else {
         m_CurrentInfo.m_iDeaths += 1;
+    }
+    if (m_bEditorTestRun) {
+        m_bNewRecord = false;
+        return;
     }
     // The record may have gone with a progress reset since the attempt began:
     // find it again by name, or create it.
@@ -342,7 +357,7 @@ void CGame::onStartKey(int key, int /*modifiers*/, bool fromNetwork)
             m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, GAME_NG_CONTINUE, nullptr, 0);
         m_NetScore = CPlayerScore();
         restartLevel();
-    } else if (m_pHero && m_pHero->m_bFinished && !m_bCustomLevel && !m_LevelFiles.empty()) {
+    } else if (m_pHero && m_pHero->m_bFinished && !m_bCustomLevel && !m_bEditorTestRun && !m_LevelFiles.empty()) {
         m_iCurrentLevel = (m_iCurrentLevel + 1) % static_cast<int>(m_LevelFiles.size());
         loadLevel(nullptr, true);
         restartLevel();
@@ -364,8 +379,10 @@ void CGame::resetProgress()
 
 bool CGame::saveProgress()
 {
+    if (!playerFilesWritable())
+        return false;
     try {
-        CPersistFactory::get()->save(SAVE_FILE);
+        CPersistFactory::get()->save(playerFile(SAVE_FILE).c_str());
         return true;
     } catch (const CPersistException& e) {
         // Reported like any fatal error, but the program still ends in order.

@@ -14,6 +14,7 @@
 #include "gfx/title_screen.h"
 #include "math/exception.h"
 #include "platform/file_sync.h"
+#include "platform/game_folders.h"
 #include "platform/ticks.h"
 
 namespace {
@@ -31,7 +32,7 @@ std::string screenshotName(int number)
 {
     char name[32];
     std::snprintf(name, sizeof(name), "scrshot%03d.tga", number);
-    return name;
+    return playerFile(name);
 }
 
 // Screenshots of earlier runs are kept: the numbering goes on after the
@@ -74,12 +75,18 @@ void CGame::writePendingScreenshots()
     }
 }
 
-void CGame::onKeyDown(int key, int modifiers)
+void CGame::onKeyDown(int key, int modifiers, int character)
 {
     if (key < 0 || key >= 1024)
         return;
     if (key == GAME_KEY_ESCAPE) {
-        if (m_pHero && m_pHero->m_bFinished && !m_bPlayingReplayFile && !isNetworkGame() && !m_LevelFiles.empty())
+        if (m_iState == GAME_STATE_EDITOR && m_Editor.unsavedEdits && !m_Editor.escapeArmed) {
+            m_Editor.escapeArmed = true;
+            showEditorMessage("Unsaved changes - Escape again quits");
+            return;
+        }
+        if (m_pHero && m_pHero->m_bFinished && !m_bPlayingReplayFile && !m_bEditorTestRun && !isNetworkGame() &&
+            !m_LevelFiles.empty())
             m_iCurrentLevel = (m_iCurrentLevel + 1) % static_cast<int>(m_LevelFiles.size());
         saveProgress();
         std::exit(0);
@@ -95,18 +102,30 @@ void CGame::onKeyDown(int key, int modifiers)
         break;
     case GAME_STATE_TEXT_INPUT: {
         const size_t length = std::strlen(m_szText);
-        if (isLetterOrDigit(key)) {
-            if (length < 31) {
-                m_szText[length] = static_cast<char>(key);
-                m_szText[length + 1] = '\0';
-            }
-        } else if (key == GAME_KEY_BACKSPACE) {
+        // Without a translation (synthetic events) a letter or digit key
+        // types itself.
+        const int typed = character != 0 ? character : (isLetterOrDigit(key) ? key : 0);
+        if (key == GAME_KEY_BACKSPACE) {
             if (length > 0)
                 m_szText[length - 1] = '\0';
+            m_sTextRefusal.clear();
         } else if (key == GAME_KEY_RETURN) {
+            m_sTextRefusal.clear();
             m_iState = m_iStateAfterText;
             if (m_iState == GAME_STATE_COUNTDOWN)
                 m_iStateTicks = ticks::now();
+        } else if (typed >= 0x20 && typed <= 0x7e) {
+            // Never cut, never replaced: what does not fit or cannot be shown
+            // is refused, and the player is told.
+            if (length + 1 < sizeof(m_szText)) {
+                m_szText[length] = static_cast<char>(typed);
+                m_szText[length + 1] = '\0';
+                m_sTextRefusal.clear();
+            } else {
+                m_sTextRefusal = "At most " + std::to_string(sizeof(m_szText) - 1) + " characters";
+            }
+        } else if (typed != 0) {
+            m_sTextRefusal = "That character cannot be typed here";
         }
         break;
     }
@@ -162,10 +181,21 @@ void CGame::enterEditor()
     restartLevel();
     m_Editor.segmentPending = 0;
     m_Editor.mode = 0;
-    // Undo goes back within one editing of the level, never into another level.
-    m_Editor.undo.clear();
+    // Undo goes back within one editing of the level, never into another
+    // level; a test run of the edited level is part of its editing.
+    if (!m_bEditorTestRun) {
+        m_Editor.undo.clear();
+        m_Editor.unsavedEdits = false;
+    }
+    m_bEditorTestRun = false;
     m_iState = GAME_STATE_EDITOR;
-    std::snprintf(m_szText, sizeof(m_szText), "%s", m_LevelName.c_str());
+    if (m_LevelName.size() < sizeof(m_szText)) {
+        std::snprintf(m_szText, sizeof(m_szText), "%s", m_LevelName.c_str());
+    } else {
+        // A cut name would save to another file.
+        m_szText[0] = '\0';
+        showEditorMessage("The name " + m_LevelName + " is too long to edit: type a new one with s");
+    }
 }
 
 void CGame::onKeyUp(int key)

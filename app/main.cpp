@@ -19,6 +19,7 @@
 #include "math/exception.h"
 #include "net/network.h"
 #include "persist/persist.h"
+#include "platform/game_folders.h"
 #include "platform/message_box.h"
 #include "platform/ticks.h"
 #include "platform/video_driver.h"
@@ -48,11 +49,11 @@ void requireDesktopColourDepth(const SDL_VideoInfo* info)
     std::exit(-1);
 }
 
-// The game reads its data relative to the working directory: started from
-// elsewhere, it would only say that the first texture is missing.
+// Started from a folder without the game data and with no installed data,
+// the game would only say that the first texture is missing.
 void requireGameDirectory()
 {
-    std::FILE* probe = std::fopen("texs/sol.tga", "rb");
+    std::FILE* probe = std::fopen(dataFile("texs/sol.tga").c_str(), "rb");
     if (probe) {
         std::fclose(probe);
         return;
@@ -125,6 +126,7 @@ int run(int argc, char** argv)
     if (!parseCommandLine(argc, argv, settings, std::cerr))
         std::exit(-1);
     requireGameDirectory();
+    std::fputs(gameFoldersDescription().c_str(), stderr);
 
     Uint32 flags = SDL_OPENGL;
     if (settings.fullScreen)
@@ -166,7 +168,9 @@ int run(int argc, char** argv)
         g_pGame->resetProgress();
     if (settings.hasReplay)
         g_pGame->playReplay(settings.replayFile.c_str());
-    SDL_EnableUNICODE(0);
+    // The text entry takes the character a key types (Shift+7 is '&' on some
+    // layouts, '/' on others), not the key's name.
+    SDL_EnableUNICODE(1);
     startFrameStatsFromEnvironment(glDescription());
     runMainLoop(settings);
 }

@@ -12,7 +12,7 @@ void pumpEvents()
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_KEYDOWN:
-            g_pGame->onKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+            g_pGame->onKeyDown(event.key.keysym.sym, event.key.keysym.mod, event.key.keysym.unicode);
             break;
         case SDL_KEYUP:
             g_pGame->onKeyUp(event.key.keysym.sym);

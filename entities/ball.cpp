@@ -16,6 +16,7 @@
 #include "gfx/simple_shader.h"
 #include "gfx/texture.h"
 #include "math/geometry.h"
+#include "platform/game_folders.h"
 #include "platform/ticks.h"
 #include "sound/sound.h"
 
@@ -30,9 +31,9 @@ IShader* makeBallShader()
 {
     IShader* shader = nullptr;
     if (bumpShaderPath() != SHADER_PATH_PLAIN) {
-        CTexture* texture = loadTexture("texs/ball.tga");
+        CTexture* texture = loadTexture(dataFile("texs/ball.tga").c_str());
         try {
-            texture->loadAlphaMap("texs/ball_alpha.tga");
+            texture->loadAlphaMap(dataFile("texs/ball_alpha.tga").c_str());
         } catch (...) {
             delete texture;
             throw;
@@ -41,7 +42,7 @@ IShader* makeBallShader()
         delete texture;
         shader = createBumpShader(id, -25.0);
     } else {
-        shader = new CSimpleShader(gltexLoad("texs/ball.tga"));
+        shader = new CSimpleShader(gltexLoad(dataFile("texs/ball.tga").c_str()));
     }
     shader->init();
     return shader;

@@ -5,12 +5,13 @@
 #include "gfx/gl.h"
 #include "gfx/shader.h"
 #include "math/exception.h"
+#include "platform/game_folders.h"
 
 namespace {
 
 IShader* ghostHeroShader()
 {
-    static IShader* const shader = ghostShader("texs/hero.tga", "texs/hero_alpha.tga");
+    static IShader* const shader = ghostShader(dataFile("texs/hero.tga").c_str(), dataFile("texs/hero_alpha.tga").c_str());
     return shader;
 }
 
@@ -54,4 +55,36 @@ void CGhostHero::setDiffuse(const CVertex& colour)
     m_pShader->setDiffuse(c);
     if (IBumpShader* bump = dynamic_cast<IBumpShader*>(m_pShader))
         bump->setSpecular(c);
+}
+
+void CGhostHero::drawAll(const std::map<int, CGhostHero*>& ghosts)
+{
+    IShader* shader = ghostHeroShader();
+    const CSphereMesh& mesh = ghostHeroSphereMesh();
+    bool begun = false;
+    for (const auto& entry : ghosts) {
+        CGhostHero& ghost = *entry.second;
+        if (ghost.m_bAway || ghost.m_bHidden)
+            continue;
+        if (!begun) {
+            shader->begin();
+            begun = true;
+        }
+        glPushMatrix();
+        glTranslated(ghost.m_Pos.x, ghost.m_Pos.y, ghost.m_Pos.z);
+        double m[16];
+        ghost.orientationMatrix(m);
+        glMultMatrixd(m);
+        for (int pass = 0; pass < shader->passCount(); ++pass) {
+            shader->setPass(pass);
+            mesh.draw(ghost.m_dRadius);
+        }
+        glPopMatrix();
+    }
+    if (!begun)
+        return;
+    shader->end();
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        throw CException("CGhostHero::OpenGL Error ! (%s)", reinterpret_cast<const char*>(gluErrorString(error)));
 }

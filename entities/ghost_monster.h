@@ -1,6 +1,8 @@
 #ifndef VORBIX_ENTITIES_GHOST_MONSTER_H
 #define VORBIX_ENTITIES_GHOST_MONSTER_H
 
+#include <map>
+
 #include "entities/entity.h"
 
 // Another player's monster, moved by its master's records and, between them,
@@ -12,6 +14,11 @@ public:
     void update() override;
     void draw() override;
     void setDiffuse(const CVertex& colour) override;
+
+    // Draws every replica of the map as each one's draw() would: all bodies
+    // with the shared body shader begun once, then all covers with the cover
+    // shader.
+    static void drawAll(const std::map<int, CGhostMonster*>& ghosts);
 
     CVertex m_Colour;
 };

@@ -17,6 +17,7 @@
 #include "gfx/simple_shader.h"
 #include "gfx/texture.h"
 #include "math/geometry.h"
+#include "platform/game_folders.h"
 #include "platform/ticks.h"
 #include "sound/sound.h"
 
@@ -44,9 +45,9 @@ CHero::CHero(CGame* game, std::list<CBall*>* balls)
 
     IShader* shader = nullptr;
     if (bumpShaderPath() != SHADER_PATH_PLAIN) {
-        CTexture* texture = loadTexture("texs/hero.tga");
+        CTexture* texture = loadTexture(dataFile("texs/hero.tga").c_str());
         try {
-            texture->loadAlphaMap("texs/hero_alpha.tga");
+            texture->loadAlphaMap(dataFile("texs/hero_alpha.tga").c_str());
         } catch (...) {
             delete texture;
             throw;
@@ -55,7 +56,7 @@ CHero::CHero(CGame* game, std::list<CBall*>* balls)
         delete texture;
         shader = createBumpShader(m_iTexture, 8.0);
     } else {
-        m_iTexture = gltexLoad("texs/hero.tga");
+        m_iTexture = gltexLoad(dataFile("texs/hero.tga").c_str());
         shader = new CSimpleShader(m_iTexture);
     }
     shader->init();

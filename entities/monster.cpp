@@ -11,6 +11,7 @@
 #include "gfx/simple_shader.h"
 #include "gfx/texture.h"
 #include "math/geometry.h"
+#include "platform/game_folders.h"
 #include "sound/sound.h"
 
 namespace {
@@ -98,8 +99,8 @@ CMonster::CMonster(CGame* game)
     m_iMasterType = GHOST_TYPE;
     m_bSecretBlocksSolid = false;
     m_iCollideSound = CSound::get()->loadSound("big_collide.wav");
-    m_pShader = makeMonsterShader("texs/monster.tga", "texs/monster_alpha.tga", m_iBodyTexture);
-    m_pCoverShader = makeMonsterShader("texs/monster_cover.tga", "texs/monster_cover_alpha.tga", m_iCoverTexture);
+    m_pShader = makeMonsterShader(dataFile("texs/monster.tga").c_str(), dataFile("texs/monster_alpha.tga").c_str(), m_iBodyTexture);
+    m_pCoverShader = makeMonsterShader(dataFile("texs/monster_cover.tga").c_str(), dataFile("texs/monster_cover_alpha.tga").c_str(), m_iCoverTexture);
 }
 
 CMonster::~CMonster()

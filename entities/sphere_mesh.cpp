@@ -3,11 +3,16 @@
 #include <cmath>
 
 #include "gfx/gl.h"
+#include "gfx/gl_caps.h"
 #include "gfx/surface_frame.h"
 #include "math/vertex.h"
 
 namespace {
 const double PI = 3.14159265358979323846;
+
+// One vertex in the buffer: position, normal, tangent, binormal, texture coordinates.
+const int FLOATS_PER_VERTEX = 15;
+const int STRIDE = FLOATS_PER_VERTEX * int(sizeof(float));
 
 void append(std::vector<double>& array, const CVertex& v)
 {
@@ -46,6 +51,34 @@ CSphereMesh::CSphereMesh(int subdivisions) : m_iSubdivisions(subdivisions)
     }
 }
 
+bool CSphereMesh::haveBuffers() const
+{
+    if (!m_iVertexBuffer || !glIsBufferARB(m_iVertexBuffer) || !glIsBufferARB(m_iIndexBuffer))
+        return false;
+    GLint bytes = 0;
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, m_iVertexBuffer);
+    glGetBufferParameterivARB(GL_ARRAY_BUFFER_ARB, GL_BUFFER_SIZE_ARB, &bytes);
+    return bytes == GLint(vertexCount() * STRIDE);
+}
+
+void CSphereMesh::makeBuffers() const
+{
+    const int vertices = vertexCount();
+    std::vector<float> data(size_t(vertices) * FLOATS_PER_VERTEX);
+    const std::vector<double>* arrays[5] = {&m_Positions, &m_Normals, &m_Tangents, &m_Binormals, &m_TexCoords};
+    for (int v = 0; v < vertices; ++v)
+        for (int a = 0; a < 5; ++a)
+            for (int c = 0; c < 3; ++c)
+                data[size_t(v) * FLOATS_PER_VERTEX + 3 * a + c] = float((*arrays[a])[3 * size_t(v) + c]);
+    glGenBuffersARB(1, &m_iVertexBuffer);
+    glGenBuffersARB(1, &m_iIndexBuffer);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, m_iVertexBuffer);
+    glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW_ARB);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, m_iIndexBuffer);
+    glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, GLsizeiptrARB(m_Indices.size() * sizeof(unsigned int)),
+                    m_Indices.data(), GL_STATIC_DRAW_ARB);
+}
+
 void CSphereMesh::draw(double scale) const
 {
     // Fixed-function lighting sees the normals through the scale as well.
@@ -53,9 +86,24 @@ void CSphereMesh::draw(double scale) const
     glEnable(GL_NORMALIZE);
     glPushMatrix();
     glScaled(scale, scale, scale);
-    bindMeshArrays(m_Positions.data(), m_Normals.data(), m_Tangents.data(), m_Binormals.data(), m_TexCoords.data());
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_Indices.size()), GL_UNSIGNED_INT, m_Indices.data());
-    unbindMeshArrays();
+    const GLsizei count = static_cast<GLsizei>(m_Indices.size());
+    if (glCaps().ARB_vertex_buffer_object) {
+        if (!haveBuffers())
+            makeBuffers();
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, m_iVertexBuffer);
+        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, m_iIndexBuffer);
+        const size_t f = sizeof(float);
+        bindMeshBuffer(STRIDE, 0, 3 * f, 6 * f, 9 * f, 12 * f);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        unbindMeshArrays();
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    } else {
+        bindMeshArrays(m_Positions.data(), m_Normals.data(), m_Tangents.data(), m_Binormals.data(),
+                       m_TexCoords.data());
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, m_Indices.data());
+        unbindMeshArrays();
+    }
     glPopMatrix();
     glPopAttrib();
 }

@@ -10,8 +10,10 @@ class CSphereMesh {
 public:
     explicit CSphereMesh(int subdivisions);
 
-    // Draws the mesh scaled by `scale` from vertex arrays, one indexed call,
-    // inside its own matrix push and pop.
+    // Draws the mesh scaled by `scale`, one indexed call, inside its own
+    // matrix push and pop: from a vertex buffer of floats where the driver
+    // offers buffers (every sphere of a kind shares it, so an extra replica
+    // costs one draw call and no upload), else from the arrays below.
     void draw(double scale) const;
 
     int vertexCount() const { return static_cast<int>(m_Positions.size() / 3); }
@@ -23,6 +25,14 @@ public:
     std::vector<double> m_Binormals;
     std::vector<double> m_TexCoords;
     std::vector<unsigned int> m_Indices;
+
+private:
+    // True when the buffers hold this mesh in the current context (made on
+    // first use; a context made after them does not know their names).
+    bool haveBuffers() const;
+    void makeBuffers() const;
+    mutable unsigned int m_iVertexBuffer = 0;
+    mutable unsigned int m_iIndexBuffer = 0;
 };
 
 // The shared meshes, each built on first use and kept for the program's life.

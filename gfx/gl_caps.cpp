@@ -17,6 +17,10 @@ void initGLCaps()
     s_Caps.NV_vertex_program1_1 = GLEW_NV_vertex_program1_1;
     s_Caps.NV_register_combiners = GLEW_NV_register_combiners;
     s_Caps.NV_texture_shader = GLEW_NV_texture_shader;
+    s_Caps.ARB_shader_objects = GLEW_ARB_shader_objects;
+    s_Caps.ARB_vertex_shader = GLEW_ARB_vertex_shader;
+    s_Caps.ARB_fragment_shader = GLEW_ARB_fragment_shader;
+    s_Caps.ARB_vertex_buffer_object = GLEW_ARB_vertex_buffer_object;
 }
 
 const CGLCaps& glCaps() { return s_Caps; }

@@ -12,6 +12,10 @@ struct CGLCaps {
     bool NV_vertex_program1_1 = false;
     bool NV_register_combiners = false;
     bool NV_texture_shader = false;
+    bool ARB_shader_objects = false;
+    bool ARB_vertex_shader = false;
+    bool ARB_fragment_shader = false;
+    bool ARB_vertex_buffer_object = false;
 };
 
 // Looks the extensions up through the loader (glewInit must have run).

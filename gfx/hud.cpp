@@ -290,6 +290,8 @@ void CGame::drawNameBox()
     glColor3d(1, 1, 1);
     drawCentredText(*m_pFont, 0.4, 0.1, m_szPrompt);
     drawCentredText(*m_pFont, 0.5, 0.1, m_szText);
+    if (!m_sTextRefusal.empty())
+        drawCentredText(*m_pFont, 0.62, 0.05, m_sTextRefusal.c_str());
     endOverlay();
 }
 

@@ -1,6 +1,8 @@
 #ifndef VORBIX_GFX_SURFACE_FRAME_H
 #define VORBIX_GFX_SURFACE_FRAME_H
 
+#include <cstddef>
+
 #include "math/vertex.h"
 
 // How geometry hands its tangent frame to the shaders of the current path
@@ -20,6 +22,9 @@ void setSurfaceFrame(const CVertex& tangent, const CVertex& binormal, const CVer
 // so they must be paired with no change of capabilities in between.
 void bindMeshArrays(const double* position, const double* normal, const double* tangent, const double* binormal,
                     const double* texcoord3);
+// The same from the bound vertex buffer: floats, each attribute at its byte
+// offset, all with one stride; unbindMeshArrays undoes it too.
+void bindMeshBuffer(int stride, size_t position, size_t normal, size_t tangent, size_t binormal, size_t texcoord3);
 void unbindMeshArrays();
 
 #endif

@@ -13,6 +13,7 @@
 #include "gfx/simple_shader.h"
 #include "gfx/surface_frame.h"
 #include "gfx/texture.h"
+#include "platform/game_folders.h"
 #include "platform/ticks.h"
 #include "sound/sound.h"
 
@@ -73,13 +74,13 @@ void CTitleScreen::build()
         for (int i = 0; i < LETTER_COUNT; ++i) {
             char file[32];
             std::snprintf(file, sizeof(file), "texs/c%c.tga", LETTERS[i]);
-            CTexture* colour = loadTexture(file);
+            CTexture* colour = loadTexture(dataFile(file).c_str());
             colour->setAlphaFromColor(0, 0, 0, 1);
             m_iLetterTex[i] = gltexUpload(*colour);
             delete colour;
 
             std::snprintf(file, sizeof(file), "texs/%c.tga", LETTERS[i]);
-            CTexture* relief = loadTexture(file);
+            CTexture* relief = loadTexture(dataFile(file).c_str());
             relief->computeNormalMap(10.0);
             m_iLetterBump[i] = gltexUpload(*relief);
             delete relief;

@@ -172,18 +172,16 @@ void showHostLine(CDialog& d, const std::string& line, bool enabled)
 
 void fillLevelList(CDialog& d)
 {
-    std::vector<CDirEntry> entries;
-    const bool found = listDirectory(LAUNCHER_LEVELS_FOLDER, entries);
-    setLines(d.m_pLevels, levelNames(entries));
+    std::vector<std::string> names;
+    const bool found = listLevelNames(names);
+    setLines(d.m_pLevels, names);
     if (!found)
         showBox(nullptr, "Warning", "Cannot find levels directory", GTK_MESSAGE_WARNING);
 }
 
 void fillReplayList(CDialog& d)
 {
-    std::vector<CDirEntry> entries;
-    listDirectory(".", entries);
-    setLines(d.m_pReplays, replayNames(entries));
+    setLines(d.m_pReplays, listReplayNames());
 }
 
 void readToggles(CDialog& d)

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "level/level_name.h"
-
-const char* const LAUNCHER_LEVELS_FOLDER = "levels";
+#include "platform/game_folders.h"
 
 namespace {
 
@@ -33,4 +32,29 @@ std::vector<std::string> replayNames(const std::vector<CDirEntry>& entries)
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool listLevelNames(std::vector<std::string>& names)
+{
+    names.clear();
+    bool found = false;
+    for (const std::string& folder : levelFolders()) {
+        std::vector<CDirEntry> entries;
+        if (!listDirectory(folder, entries))
+            continue;
+        found = true;
+        for (std::string& n : levelNames(entries))
+            names.push_back(std::move(n));
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return found;
+}
+
+std::vector<std::string> listReplayNames()
+{
+    const std::string folder = playerFile(".");
+    std::vector<CDirEntry> entries;
+    listDirectory(folder, entries);
+    return replayNames(entries);
 }

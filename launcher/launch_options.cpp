@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/game_folders.h"
+
 std::vector<std::string> commonOptions(const CLaunchOptions& options)
 {
     static const char* const SIZES[][2] = {{"640", "480"}, {"800", "600"}, {"1024", "768"}};
@@ -33,7 +35,7 @@ std::vector<std::string> playArguments(const CLaunchOptions& options)
 
 std::vector<std::string> replayArguments(const std::string& replayFile, const CLaunchOptions& options)
 {
-    return withCommon({"-play", replayFile}, options);
+    return withCommon({"-play", playerFile(replayFile)}, options);
 }
 
 std::vector<std::string> joinArguments(const std::string& dottedAddress, const CLaunchOptions& options)

@@ -24,6 +24,7 @@ struct CLaunchOptions {
 std::vector<std::string> commonOptions(const CLaunchOptions& options);
 
 std::vector<std::string> playArguments(const CLaunchOptions& options);
+// `replayFile` is a name in the player's folder.
 std::vector<std::string> replayArguments(const std::string& replayFile, const CLaunchOptions& options);
 std::vector<std::string> joinArguments(const std::string& dottedAddress, const CLaunchOptions& options);
 std::vector<std::string> hostArguments(const CLaunchOptions& options);

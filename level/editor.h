@@ -11,6 +11,7 @@
 //   level/editor_draw.cpp  the editor view
 
 #include <deque>
+#include <set>
 #include <string>
 
 #include "level/level.h"
@@ -77,6 +78,14 @@ struct CEditorState {
     // for a few seconds from messageTicks.
     std::string message;
     int messageTicks = 0;
+
+    // Edits since the last save or load (Escape asks before they are lost).
+    bool unsavedEdits = false;
+    bool escapeArmed = false;
+    // Names this run of the editor saved: saving over any other existing
+    // file asks first, and `confirmName` is the one asked about.
+    std::set<std::string> writtenNames;
+    std::string confirmName;
 };
 
 // The edits on a level. Every edit answers whether it changed the level, so
@@ -124,6 +133,10 @@ public:
 
     // A mouse press in the current mode (a no-op outside the map).
     bool press(int button);
+
+    // Elements with a point outside the arena (left there by a shrink): the
+    // map does not show them and no entity reaches them.
+    int countOutsideArena() const;
 
 private:
     // The two-click segment: true with both ends once the second click comes.

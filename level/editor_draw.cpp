@@ -2,6 +2,7 @@
 // window, the trigger boxes beside it, the mode title, the help panel and the
 // editor's messages. It reads the level and the editor state only.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -77,6 +78,9 @@ void segments(const std::vector<CBlock>& list)
         line(b.a, b.b);
 }
 
+// Grid points closer than this on screen turn the map into a solid block.
+const double MIN_GRID_PIXELS = 4;
+
 }  // namespace
 
 void CGame::drawEditor()
@@ -93,24 +97,27 @@ void CGame::drawEditor()
     // Units of the window height in x as in y: the map is the unit square.
     glScaled(h / w, 1, 1);
 
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
-    grey(0.4);
+    // The map is opaque: the grey the map had over a black ground, with
+    // nothing of the play view behind it.
+    grey(0.4 * 0.4);
     drawOverlayQuad(0, 0, 1, 1);
-    glDisable(GL_BLEND);
 
     glPushMatrix();
     glScaled(0.5 / s, 0.5 / s, 1);
     glTranslated(s, s, 0);
 
-    // Grid; the cursor's row and column pulse.
+    // Grid; the cursor's row and column pulse. On a big arena only every
+    // n-th point is drawn, so that the points stay a few pixels apart (the
+    // cursor still snaps to every one).
     const double step = e.gridStep;
     const int cells = static_cast<int>(std::floor(2 * s / step + 1e-7));
+    const double pixelsPerStep = step * h / (2 * s);
+    const int every = std::max(1, static_cast<int>(std::ceil(MIN_GRID_PIXELS / pixelsPerStep - 1e-9)));
     glPointSize(2);
     glBegin(GL_POINTS);
-    for (int i = 0; i <= cells; ++i) {
+    for (int i = 0; i <= cells; i += every) {
         const double x = -s + i * step;
-        for (int k = 0; k <= cells; ++k) {
+        for (int k = 0; k <= cells; k += every) {
             const double y = -s + k * step;
             const bool lit = std::fabs(x - e.cursor.x) < step / 2 || std::fabs(y - e.cursor.y) < step / 2;
             grey(lit ? pulse : 0);
@@ -217,7 +224,9 @@ void CGame::drawEditor()
     drawEditorTriggerBoxes();
     if (m_pFont) {
         const CFont& font = *m_pFont;
-        const char* title = MODE_TITLES[e.mode >= 0 && e.mode < EDITOR_MODE_COUNT ? e.mode : 0];
+        char title[64];
+        std::snprintf(title, sizeof(title), "%s (h: help)",
+                      MODE_TITLES[e.mode >= 0 && e.mode < EDITOR_MODE_COUNT ? e.mode : 0]);
         grey(1);
         font.drawText((1 - overlayTextWidth(font, 0.05, title)) / 2, 0, 0.05, title);
         if (e.helpShown)
@@ -251,15 +260,20 @@ void CGame::drawEditorTriggerBoxes()
             char text[32];
             grey(1);
             font.drawText((1 - overlayTextWidth(font, 0.25, label)) / 2, 0, 0.25, label);
+            // A long value is drawn smaller, never beyond its box.
+            const auto value = [&font](double y, const char* text) {
+                const double width = overlayTextWidth(font, 0.2, text);
+                font.drawText(0, y, width > 1 ? 0.2 / width : 0.2, text);
+            };
             if (t.type <= 2) {
                 std::snprintf(text, sizeof(text), "on %d", t.onTime);
-                font.drawText(0, 0.4, 0.2, text);
+                value(0.4, text);
             }
             if (t.type == 0) {
                 std::snprintf(text, sizeof(text), "off %d", t.offTime);
-                font.drawText(0, 0.6, 0.2, text);
+                value(0.6, text);
                 std::snprintf(text, sizeof(text), "dec %d", t.delay);
-                font.drawText(0, 0.8, 0.2, text);
+                value(0.8, text);
             }
         }
         glPopMatrix();

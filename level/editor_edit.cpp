@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "level/editor.h"
+#include "level/level_limits.h"
 #include "math/geometry.h"
 
 namespace {
@@ -160,13 +161,25 @@ bool CLevelEditor::backspace()
         return false;
     }
     const CEditorRef point = pickPoint(nullptr);
-    return eraseElement(point.kind != EDITOR_KIND_NONE ? point : pickSegment());
+    if (eraseElement(point.kind != EDITOR_KIND_NONE ? point : pickSegment()))
+        return true;
+    // A hole without vertices has nothing to pick: in holes mode Backspace
+    // over nothing removes it.
+    if (m_State.mode != EDITOR_MODE_HOLES)
+        return false;
+    const auto empty = std::find_if(m_Level.m_Holes.begin(), m_Level.m_Holes.end(),
+                                    [](const CPolygon& hole) { return hole.empty(); });
+    if (empty == m_Level.m_Holes.end())
+        return false;
+    m_Level.m_Holes.erase(empty);
+    return true;
 }
 
 bool CLevelEditor::changeSceneSize(double delta)
 {
     const double before = m_Level.m_dSceneSize;
-    m_Level.m_dSceneSize = std::max(EDITOR_MIN_SCENE_SIZE, before + delta);
+    // Within what the game loads: a larger arena could not be played.
+    m_Level.m_dSceneSize = std::min(LEVEL_MAX_SCENE_SIZE, std::max(EDITOR_MIN_SCENE_SIZE, before + delta));
     m_Level.rebuildBorders();
     return m_Level.m_dSceneSize != before;
 }
@@ -304,11 +317,17 @@ bool CLevelEditor::press(int button)
             m_Level.m_PillarPos.push_back(cursor);
             return true;
         }
+        // Walls, like gates and bevels, need two distinct ends (a click one
+        // grid step from a point can snap onto it).
         if (button == EDITOR_BUTTON_LEFT && segmentEnd(a, b)) {
+            if (flat(a).isClose(flat(b)))
+                return false;
             m_Level.m_BlocksPos.emplace_back(a, b);
             return true;
         }
         if (button == EDITOR_BUTTON_RIGHT && segmentEnd(a, b)) {
+            if (flat(a).isClose(flat(b)))
+                return false;
             m_Level.m_BlocksSecretPos.emplace_back(a, b);
             return true;
         }
@@ -350,8 +369,14 @@ bool CLevelEditor::press(int button)
             const CEditorRef ref = pickPoint(nullptr);
             if (ref.kind != EDITOR_KIND_HOLE_VERTEX)
                 return false;
-            CPolygon& polygon = m_Level.m_Holes[ref.index / EDITOR_HOLE_INDEX_BASE];
-            return eraseAt(polygon, ref.index % EDITOR_HOLE_INDEX_BASE);
+            const int hole = ref.index / EDITOR_HOLE_INDEX_BASE;
+            CPolygon& polygon = m_Level.m_Holes[hole];
+            if (!eraseAt(polygon, ref.index % EDITOR_HOLE_INDEX_BASE))
+                return false;
+            // Its last vertex gone, the hole goes too.
+            if (polygon.empty())
+                m_Level.m_Holes.erase(m_Level.m_Holes.begin() + hole);
+            return true;
         }
         if (button == EDITOR_BUTTON_RIGHT) {
             m_Level.m_Holes.push_back(CPolygon(1, cursor));
@@ -360,6 +385,8 @@ bool CLevelEditor::press(int button)
         return false;
     case EDITOR_MODE_BEVELS:
         if (button == EDITOR_BUTTON_LEFT && segmentEnd(a, b)) {
+            if (flat(a).isClose(flat(b)))
+                return false;
             m_Level.m_Bevels.emplace_back(a, b);
             return true;
         }
@@ -367,4 +394,24 @@ bool CLevelEditor::press(int button)
     default:
         return false;
     }
+}
+
+int CLevelEditor::countOutsideArena() const
+{
+    const double reach = m_Level.m_dSceneSize + VERTEX_EPSILON;
+    const auto outside = [reach](const CVertex& p) { return std::fabs(p.x) > reach || std::fabs(p.y) > reach; };
+    int count = 0;
+    for (const std::vector<CBlock>* blocks : {&m_Level.m_BlocksPos, &m_Level.m_BlocksSecretPos, &m_Level.m_Bevels})
+        for (const CBlock& block : *blocks)
+            count += outside(block.a) || outside(block.b);
+    for (const CFence& fence : m_Level.m_Fences)
+        count += outside(fence.a) || outside(fence.b);
+    for (const std::vector<CVertex>* points : {&m_Level.m_PillarPos, &m_Level.m_Repuls, &m_Level.m_BallsStart,
+                                               &m_Level.m_MonstersStart})
+        for (const CVertex& point : *points)
+            count += outside(point);
+    count += outside(m_Level.m_PlayerStart);
+    for (const CPolygon& hole : m_Level.m_Holes)
+        count += std::any_of(hole.begin(), hole.end(), outside);
+    return count;
 }

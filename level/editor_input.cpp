@@ -59,6 +59,7 @@ bool modeKey(CLevelEditor& editor, int mode, int key, bool& changed)
 void CGame::rememberEditorUndo(const CLevel& before)
 {
     m_Editor.undo.push_back(before);
+    m_Editor.unsavedEdits = true;
     while (m_Editor.undo.size() > EDITOR_UNDO_DEPTH)
         m_Editor.undo.pop_front();
 }
@@ -69,6 +70,7 @@ void CGame::undoEditorEdit()
         return;
     m_Level = m_Editor.undo.back();
     m_Editor.undo.pop_back();
+    m_Editor.unsavedEdits = true;
     m_Editor.segmentPending = 0;
     placeHeroAtStart();
 }
@@ -90,8 +92,11 @@ void CGame::showEditorMessage(const std::string& text)
 
 void CGame::editorKey(int key)
 {
+    if (key != GAME_KEY_ESCAPE)
+        m_Editor.escapeArmed = false;
     if (key == GAME_KEY_TAB) {
         // A test run of the edited level.
+        m_bEditorTestRun = true;
         restartLevel();
         m_dFlashLevel = 0.6;
         m_iStateTicks = ticks::now();

@@ -168,8 +168,9 @@ void CLevel::prepareLoaded(const CLevel& loaded)
             polygon.resize(out);
         }
     }
-    // Older files name one monster start only.
-    if (m_MonstersStart.empty())
+    // Older files name one monster start only; a file whose list is empty
+    // has no monster.
+    if (m_MonstersStart.empty() && !loaded.m_bMonstersStartInFile)
         m_MonstersStart.push_back(m_MonsterStart);
     rebuildBorders();
 }

@@ -150,6 +150,9 @@ public:
     std::vector<CPolygon> m_Holes;
     std::vector<CBlock> m_Bevels;
     bool m_bAutoBorders;
+    // The file had a monster start list, if an empty one: older files had
+    // only m_MonsterStart.
+    bool m_bMonstersStartInFile = false;
 
     PERSIST_MEMBERS_BEGIN
         PERSIST_SEQUENCE(m_BlocksPos)
@@ -162,6 +165,8 @@ public:
         PERSIST_MEMBER(m_PlayerStart)
         PERSIST_MEMBER(m_MonsterStart)
         PERSIST_SEQUENCE(m_MonstersStart)
+        if (persistIO_.reads("m_MonstersStart"))
+            m_bMonstersStartInFile = true;
         PERSIST_MEMBER(m_dSceneSize)
         PERSIST_SEQUENCE(m_Holes)
         PERSIST_SEQUENCE(m_Bevels)

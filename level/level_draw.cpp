@@ -1,8 +1,11 @@
-// Drawing the arena: the lit scene in one additive pass per light, the
-// stencilled floor with its reflection, the bevels and the corner towers.
+// Drawing the arena: the lit scene in one additive pass per group of lights
+// (every light in one pass on the one-pass path, one light per pass on the
+// others), the stencilled floor with its reflection, the bevels and the
+// corner towers.
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "app/game.h"
 #include "entities/ball.h"
@@ -12,8 +15,10 @@
 #include "entities/monster.h"
 #include "gfx/bump_shader_ati.h"
 #include "gfx/bump_shader_nv.h"
+#include "gfx/bump_shader_onepass.h"
 #include "gfx/gl.h"
 #include "gfx/shader.h"
+#include "gfx/shader_choice.h"
 #include "gfx/surface_frame.h"
 #include "level/mirror.h"
 #include "level/tube_mesh.h"
@@ -121,7 +126,10 @@ void drawWalls(CGame& game)
 // changed when it differs.
 void makeTranslucent(IShader* shader, double alpha)
 {
-    if (auto* ati = dynamic_cast<CBumpShaderAmbientATI*>(shader)) {
+    if (auto* one = dynamic_cast<CBumpShaderOnePass*>(shader)) {
+        if (one->usesTextureAlpha() || one->getConstantAlpha() != alpha)
+            one->setConstantAlpha(alpha);
+    } else if (auto* ati = dynamic_cast<CBumpShaderAmbientATI*>(shader)) {
         if (ati->usesTextureAlpha() || ati->getConstantAlpha() != alpha)
             ati->setConstantAlpha(alpha);
     } else if (auto* nv = dynamic_cast<CBumpShaderAmbientNV*>(shader)) {
@@ -134,12 +142,11 @@ bool additive(IShader* shader) { return shader && shader->supportsAdditiveLighti
 
 void drawEntities(CGame& game, bool first)
 {
-    for (auto& ghost : game.m_GhostHeroes)
-        if (first || additive(ghost.second->m_pShader))
-            ghost.second->draw();
-    for (auto& ghost : game.m_GhostMonsters)
-        if (first || additive(ghost.second->m_pShader))
-            ghost.second->draw();
+    // The replicas of a kind share one shader: all of them in one begin and end.
+    if (!game.m_GhostHeroes.empty() && (first || additive(game.m_GhostHeroes.begin()->second->m_pShader)))
+        CGhostHero::drawAll(game.m_GhostHeroes);
+    if (!game.m_GhostMonsters.empty() && (first || additive(game.m_GhostMonsters.begin()->second->m_pShader)))
+        CGhostMonster::drawAll(game.m_GhostMonsters);
     for (CMonster* monster : game.m_Monsters)
         if (first || additive(monster->m_pShader))
             monster->draw();
@@ -296,16 +303,61 @@ void applyLight(CGame& game, const CSceneLight& light, const CVertex& ambient)
     game.setLightPosition(light.position);
 }
 
+// The lights that are on, in order, cut into the groups that one pass sums
+// (oneEach: a group per light on every path).
+std::vector<std::vector<const CSceneLight*>> lightGroups(const std::vector<CSceneLight>& lights, bool oneEach = false)
+{
+    const size_t perPass =
+        !oneEach && bumpShaderPath() == SHADER_PATH_ONEPASS ? CBumpShaderOnePass::MAX_LIGHTS : 1;
+    std::vector<std::vector<const CSceneLight*>> groups;
+    for (const CSceneLight& light : lights) {
+        if (!light.on)
+            continue;
+        if (groups.empty() || groups.back().size() == perPass)
+            groups.emplace_back();
+        groups.back().push_back(&light);
+    }
+    return groups;
+}
+
+// Gives every light of the group its slot of the one-pass shaders, then the
+// group's first light once more to everything else (the multi-pass shaders,
+// the plain shader's fixed-function light, the tubes' current light), which
+// is what those see in the group's first pass. withAmbient: each light's
+// second colour is its ambient, else the ambient is black.
+void applyLightGroup(CGame& game, const std::vector<const CSceneLight*>& group, bool withAmbient)
+{
+    const CVertex black(0, 0, 0);
+    CBumpShaderOnePass::setLightCount(int(group.size()));
+    for (size_t i = 0; i < group.size(); ++i) {
+        CBumpShaderOnePass::selectLight(int(i));
+        applyLight(game, *group[i], withAmbient ? group[i]->colour2 : black);
+    }
+    if (group.size() > 1) {
+        CBumpShaderOnePass::selectLight(CBumpShaderOnePass::MAX_LIGHTS);
+        applyLight(game, *group[0], withAmbient ? group[0]->colour2 : black);
+    }
+}
+
+// Back to one light in slot 0 when the arena is drawn, so that every later
+// broadcast (title, editor) lights as a single light does.
+struct CLightGroupScope {
+    ~CLightGroupScope()
+    {
+        CBumpShaderOnePass::setLightCount(1);
+        CBumpShaderOnePass::selectLight(0);
+    }
+};
+
 }  // namespace
 
 void CGame::drawScene(bool reflected)
 {
     glPushAttrib(GL_ENABLE_BIT);
     glMatrixMode(GL_MODELVIEW);
+    const CLightGroupScope scope;
     bool first = true;
-    for (const CSceneLight& light : m_Lights) {
-        if (!light.on)
-            continue;
+    for (const auto& group : lightGroups(m_Lights)) {
         if (first) {
             glDepthFunc(GL_LESS);
             glDisable(GL_BLEND);
@@ -314,11 +366,15 @@ void CGame::drawScene(bool reflected)
             glEnable(GL_BLEND);
             glBlendFunc(GL_ONE, GL_ONE);
         }
-        applyLight(*this, light, light.colour2);
+        applyLightGroup(*this, group, true);
         if (reflected && m_Level.m_bAutoBorders)
             drawCornerTowers(*this, false, first);
-        if (first)
+        if (first) {
+            // The walls take the first light only.
+            CBumpShaderOnePass::setLightCount(1);
             drawWalls(*this);
+            CBumpShaderOnePass::setLightCount(int(group.size()));
+        }
         drawEntities(*this, first);
         if (m_bBallFlash || m_bDeathFlash)
             drawFlashBolts(*this);
@@ -366,13 +422,14 @@ void CGame::drawLevelFloor()
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     IShader* floor = material(*this, MATERIAL_FLOOR);
-    for (const CSceneLight& light : m_Lights) {
-        if (!light.on)
-            continue;
-        applyLight(*this, light, CVertex(0, 0, 0));
+    const CLightGroupScope scope;
+    for (const auto& group : lightGroups(m_Lights)) {
+        applyLightGroup(*this, group, false);
         if (additive(floor))
             drawFloorGrid(*floor, s);
     }
+    CBumpShaderOnePass::setLightCount(1);
+    CBumpShaderOnePass::selectLight(0);
 
     glDepthFunc(GL_LESS);
     glDisable(GL_STENCIL_TEST);
@@ -401,11 +458,14 @@ void CGame::drawCornerTowersLit()
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     makeTranslucent(material(*this, MATERIAL_TOWER), TOWER_ALPHA);
+    const CLightGroupScope scope;
     bool first = true;
-    for (const CSceneLight& light : m_Lights) {
-        if (!light.on)
-            continue;
-        applyLight(*this, light, light.colour2);
+    // A light per pass even on the one-pass path: the translucent towers add
+    // alpha times each light's clamped colour, the opaque ones the first
+    // light's colour and then alpha times the others', which no single
+    // clamped colour can reproduce.
+    for (const auto& group : lightGroups(m_Lights, true)) {
+        applyLightGroup(*this, group, true);
         drawCornerTowers(*this, true, first);
         first = false;
     }

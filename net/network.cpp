@@ -16,6 +16,7 @@
 #include "net/net_address.h"
 #include "net/net_wire.h"
 #include "net/network_game.h"
+#include "platform/game_folders.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ CNetwork* CNetwork::get()
     return &s_Network;
 }
 
-CNetwork::CNetwork()
+CNetwork::CNetwork() : m_sLogFile(playerFile("net.log"))
 {
     if (SDLNet_Init() < 0) {
         std::fprintf(stderr, "CNetwork - SDLNet_Init: %s\n", SDLNet_GetError());

@@ -220,7 +220,7 @@ private:
     std::set<TCPsocket> m_BrokenSockets;
     std::mutex m_KickMutex;
     std::vector<TCPsocket> m_Kicked;
-    std::string m_sLogFile = "net.log";
+    std::string m_sLogFile;
 };
 
 #endif

@@ -196,6 +196,9 @@ public:
         return binders;
     }
 
+    // This pass reads the named member from a file (it is present there).
+    bool reads(const char* member) const { return !m_pOut && matches(member); }
+
 private:
     bool matches(const char* member) const { return m_szName && std::strcmp(m_szName, member) == 0; }
 

@@ -11,6 +11,7 @@
 
 #include "gfx/texture.h"
 #include "math/exception.h"
+#include "platform/game_folders.h"
 
 namespace {
 
@@ -111,8 +112,8 @@ int CSound::loadSound(const char* name)
     if (cached != m_SoundIndex.end())
         return cached->second;
 
-    const std::string relative = std::string("./sounds/") + name;
-    std::vector<char> path(relative.begin(), relative.end());
+    const std::string file = dataFile(std::string("./sounds/") + name);
+    std::vector<char> path(file.begin(), file.end());
     path.push_back('\0');
     OSAdapter::convertPathInPlace(path.data());
 

@@ -14,6 +14,8 @@ packages=(
   libgtk-3-dev python3-gi python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11
   # test hosts: namespaces, loss and partitions, delay
   iproute2 nftables vde2
+  # the Debian package (cpack's dependency list) and its test
+  dpkg-dev file
   # fuzz targets (libFuzzer)
   clang-14 libclang-rt-14-dev
 )

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
@@ -14,6 +15,8 @@
 
 #include "app/game.h"
 #include "app/main_loop.h"
+#include "level/editor.h"
+#include "level/level_limits.h"
 #include "entities/hero.h"
 #include "platform/ticks.h"
 #include "tests/support/game_fixture.h"
@@ -492,6 +495,203 @@ TEST_F(EditorInputTest, ASwitchWithANegativeOnTimeNeverOpensItsGate)
         press(SDLK_TAB);
         ASSERT_EQ(game().m_iState, GAME_STATE_EDITOR);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorInputTest, ASaveTheGameWouldRefuseWritesNothingAndSaysWhy)
+{
+    // Up stops at the largest arena the game loads.
+    for (int i = 0; i < 400; ++i)
+        press(SDLK_UP);
+    EXPECT_EQ(level().m_dSceneSize, LEVEL_MAX_SCENE_SIZE);
+    while (level().m_dSceneSize > 3)
+        press(SDLK_DOWN);
+    // A ball and a post beyond 2.5, then the arena shrunk under them.
+    modeTo(EDITOR_MODE_ENTITIES);
+    game().m_Editor.cursorValid = true;
+    game().m_Editor.cursor = CVertex(2.8, 0, 0);
+    CLevelEditor(level(), game().m_Editor).press(EDITOR_BUTTON_LEFT);
+    level().m_PillarPos.push_back(CVertex(0, -2.9, 0));
+    press(SDLK_DOWN);
+    ASSERT_EQ(level().m_dSceneSize, 2.5);
+    answerPrompt(SDLK_s, "shrunk");
+    EXPECT_FALSE(fileExists("levels/shrunk"));
+    EXPECT_EQ(game().m_Editor.message,
+              "Not saved: 2 elements lie outside the arena (grow it with Up, or erase them)");
+    press(SDLK_UP);
+    answerPrompt(SDLK_s, "shrunk");
+    EXPECT_TRUE(fileExists("levels/shrunk")) << game().m_Editor.message;
+}
+
+TEST_F(EditorInputTest, AnExistingFileIsReplacedOnlyWhenReturnConfirmsIt)
+{
+    fixture->dir().write("levels/theirs", "not this editor's");
+    press(SDLK_a);
+    answerPrompt(SDLK_s, "theirs");
+    EXPECT_EQ(readFile("levels/theirs"), "not this editor's");
+    EXPECT_EQ(game().m_iState, GAME_STATE_TEXT_INPUT) << "asked again";
+    EXPECT_STREQ(game().m_szText, "theirs");
+    press(SDLK_RETURN);
+    fixture->frame();
+    EXPECT_NE(readFile("levels/theirs").find("CLevel"), std::string::npos) << "replaced once confirmed";
+    // A file this run wrote is saved over without asking; an answer given
+    // for one name confirms no other.
+    press(SDLK_a);
+    answerPrompt(SDLK_s, "theirs");
+    EXPECT_EQ(game().m_iState, GAME_STATE_EDITOR);
+    EXPECT_EQ(game().m_Editor.message, "Level saved as theirs");
+    fixture->dir().write("levels/other", "kept");
+    answerPrompt(SDLK_s, "other");
+    while (game().m_szText[0])
+        press(SDLK_BACKSPACE);
+    type("third");
+    fixture->dir().write("levels/third", "kept too");
+    press(SDLK_RETURN);
+    fixture->frame();
+    EXPECT_EQ(readFile("levels/other"), "kept");
+    EXPECT_EQ(readFile("levels/third"), "kept too");
+}
+
+TEST_F(EditorInputTest, LoadingAndTestRunsAreStepsThatControlZTakesBack)
+{
+    click(SDL_BUTTON_MIDDLE, 1, 1);
+    answerPrompt(SDLK_s, "mine");
+    click(SDL_BUTTON_MIDDLE, -1, -1);
+    ASSERT_EQ(level().m_PillarPos.size(), 2u);
+    answerPrompt(SDLK_l, "mine");
+    ASSERT_EQ(level().m_PillarPos.size(), 1u);
+    // A test run and back: the history is still there.
+    press(SDLK_TAB);
+    fixture->frame();
+    ASSERT_EQ(game().m_iState, GAME_STATE_COUNTDOWN);
+    press(SDLK_TAB);
+    ASSERT_EQ(game().m_iState, GAME_STATE_EDITOR);
+    fixture->press(SDLK_z, KMOD_LCTRL);
+    fixture->keyDown(SDLK_LCTRL);
+    fixture->press(SDLK_z);
+    fixture->keyUp(SDLK_LCTRL);
+    pumpEvents();
+    EXPECT_EQ(level().m_PillarPos.size(), 2u) << "the load taken back: the unsaved post is there again";
+}
+
+using EditorEscapeDeathTest = EditorInputTest;
+
+TEST_F(EditorEscapeDeathTest, EscapeWithUnsavedEditsAsksFirst)
+{
+    // Escape quits with success: every Escape runs in a child, which reports
+    // that it is still editing, asked, with a code of its own.
+    const auto stillAsking = [this] {
+        return game().m_iState == GAME_STATE_EDITOR &&
+               game().m_Editor.message == "Unsaved changes - Escape again quits";
+    };
+    click(SDL_BUTTON_MIDDLE, 1, 1);
+    EXPECT_EXIT(
+        {
+            press(SDLK_ESCAPE);
+            std::exit(stillAsking() ? 7 : 8);
+        },
+        testing::ExitedWithCode(7), "");
+    // Any other key between the two disarms the question.
+    EXPECT_EXIT(
+        {
+            press(SDLK_ESCAPE);
+            press(SDLK_n);
+            press(SDLK_ESCAPE);
+            std::exit(stillAsking() ? 7 : 8);
+        },
+        testing::ExitedWithCode(7), "");
+    EXPECT_EXIT(
+        {
+            press(SDLK_ESCAPE);
+            press(SDLK_ESCAPE);
+            std::exit(8);
+        },
+        testing::ExitedWithCode(0), "");
+    // Saved edits quit at once.
+    answerPrompt(SDLK_s, "mine");
+    EXPECT_EXIT(
+        {
+            press(SDLK_ESCAPE);
+            std::exit(8);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(EditorInputTest, ATestRunChangesNeitherProgressNorStatistics)
+{
+    // No ball: the test run is won at once.
+    game().m_LevelFiles = {"level0", "level1"};
+    game().m_iCurrentLevel = 0;
+    const size_t records = game().m_LevelInfos.size();
+    press(SDLK_TAB);
+    for (int i = 0; i < 200 && !(game().m_pHero->m_bFinished && !game().m_bLevelRunning); ++i)
+        fixture->frame(50);
+    ASSERT_TRUE(game().m_pHero->m_bFinished);
+    EXPECT_EQ(game().m_LevelInfos.size(), records);
+    press(SDLK_SPACE);  // statistics
+    press(SDLK_SPACE);  // the next attempt: of the same edited level
+    EXPECT_EQ(game().m_iCurrentLevel, 0);
+    EXPECT_EQ(game().m_iState, GAME_STATE_COUNTDOWN);
+    EXPECT_EQ(game().m_LevelName, "editor");
+    EXPECT_EXIT(
+        {
+            press(SDLK_ESCAPE);
+            std::exit(8);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFile("vorbix.save").find("<member name=\"m_iCurrentLevel\">1</member>"), std::string::npos)
+        << "Escape after a won test run does not move the progression on";
+}
+
+TEST_F(EditorInputTest, ALevelSavedWithoutMonstersHasNoneWhenLoaded)
+{
+    modeTo(EDITOR_MODE_ENTITIES);
+    level().m_MonstersStart.clear();
+    answerPrompt(SDLK_s, "nomonster");
+    answerPrompt(SDLK_l, "nomonster");
+    EXPECT_TRUE(level().m_MonstersStart.empty());
+    EXPECT_TRUE(game().m_Monsters.empty());
+}
+
+TEST_F(EditorInputTest, TypedNamesAreTakenAsTypedOrRefusedNeverChanged)
+{
+    press(SDLK_s);
+    while (game().m_szText[0])
+        press(SDLK_BACKSPACE);
+    // What the keys type, Shift and layout included, not the keys' names.
+    const struct {
+        int key, character;
+    } keys[] = {{SDLK_a, 'a'}, {SDLK_SPACE, ' '}, {SDLK_b, 'b'}, {SDLK_7, '&'}, {SDLK_COMMA, '<'}, {SDLK_c, 'c'}};
+    for (const auto& k : keys)
+        fixture->press(k.key, KMOD_NONE, k.character);
+    fixture->press(SDLK_e, KMOD_NONE, 0xe9);  // a letter the font cannot show
+    pumpEvents();
+    EXPECT_STREQ(game().m_szText, "a b&<c");
+    EXPECT_EQ(game().m_sTextRefusal, "That character cannot be typed here");
+    press(SDLK_RETURN);
+    fixture->frame();
+    EXPECT_TRUE(fileExists("levels/a b&<c")) << game().m_Editor.message;
+
+    answerPrompt(SDLK_s, "");
+    press(SDLK_s);
+    for (const char c : std::string("../x"))
+        fixture->press(c, KMOD_NONE, c);
+    press(SDLK_RETURN);
+    fixture->frame();
+    EXPECT_EQ(game().m_Editor.message, "Not saved: not a level name");
+    EXPECT_FALSE(fileExists("x"));
+    EXPECT_FALSE(fileExists("levels/x"));
+
+    // Past the buffer a character is refused, never the name cut.
+    press(SDLK_s);
+    for (int i = 0; i < 40; ++i)
+        fixture->press(SDLK_q, KMOD_NONE, 'q');
+    pumpEvents();
+    EXPECT_EQ(std::strlen(game().m_szText), sizeof(game().m_szText) - 1);
+    EXPECT_EQ(game().m_sTextRefusal, "At most 31 characters");
 }
 
 }  // namespace

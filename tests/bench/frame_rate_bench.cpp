@@ -1,8 +1,10 @@
-// Frames per second at 1024 x 768 on the ATI bump path: the built-in level
-// "empty" with all three scene lights on, beside an empty frame (clear and
-// swap) in the same run, then the parts of the level frame one by one to show
-// where the time goes. Run it in the game directory (it reads texs/), on a
-// display:
+// Frames per second at 1024 x 768 on the game's shader path (the one the
+// driver's extensions choose, or VORBIX_SHADER_PATH=onepass|nv|ati|plain): the
+// built-in level "empty" with all three scene lights on, beside an empty
+// frame (clear and swap) in the same run, then the parts of the level frame
+// one by one to show where the time goes. Every figure is real (wall-clock)
+// time: the renderer's own threads do most of the work. Run it in the game
+// directory (it reads texs/), on a display:
 //   cd build/game && ../tests/frame_rate_bench [--benchmark_repetitions=5]
 // Prints both frame rates and their ratio (goal: level >= 0.5 x empty).
 
@@ -17,7 +19,7 @@
 #include "app/game.h"
 #include "entities/hero.h"
 #include "gfx/gl.h"
-#include "gfx/gl_caps.h"
+#include "gfx/shader_choice.h"
 #include "tests/support/gl_window.h"
 
 namespace {
@@ -75,9 +77,9 @@ void BM_Part(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Part)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_Part)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 class CFpsReporter : public benchmark::ConsoleReporter {
 public:
@@ -103,14 +105,7 @@ int main(int argc, char** argv)
 {
     setenv("ALSOFT_DRIVERS", "null", 0);
     CTestWindow window(1024, 768);
-    const CGLCaps real = glCaps();
-    if (!(real.ATI_fragment_shader && real.ARB_vertex_program && real.ARB_multitexture)) {
-        std::fprintf(stderr, "the driver offers no ATI bump path\n");
-        return 1;
-    }
-    CGLCaps ati;
-    ati.ATI_fragment_shader = ati.ARB_vertex_program = ati.ARB_multitexture = true;
-    overrideGLCaps(ati);
+    const EShaderPath path = bumpShaderPath();
 
     s_pGame = new CGame();
     g_pGame = s_pGame;
@@ -128,7 +123,7 @@ int main(int argc, char** argv)
     const double empty = reporter.m_Seconds["BM_EmptyFrame"];
     const double level = reporter.m_Seconds["BM_LevelFrame"];
     if (empty > 0 && level > 0)
-        std::printf("empty frame %.1f fps, level frame (3 lights, ATI path) %.1f fps, ratio %.2f (goal >= 0.50)\n",
-                    1 / empty, 1 / level, empty / level);
+        std::printf("empty frame %.1f fps, level frame (3 lights, %s path) %.1f fps, ratio %.2f (goal >= 0.50)\n",
+                    1 / empty, shaderPathName(path), 1 / level, empty / level);
     return 0;
 }

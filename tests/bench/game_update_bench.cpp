@@ -70,6 +70,7 @@ public:
         }
         g.m_iState = GAME_STATE_PLAYING;
         g.m_Keys[GAME_KEY_UP] = 1;
+        restore();
     }
 
     // Back to the first state, so that every step sees the same crowd.
@@ -80,7 +81,13 @@ public:
             s.entity->m_Speed = s.speed;
             s.entity->m_bHidden = false;
         }
-        m_Game->m_pHero->m_bDead = false;
+        // A hero that a monster reaches is saved by adrenaline instead of
+        // killed, so the timed loop never dies and never prints the game's
+        // death message.
+        CHero& hero = *m_Game->m_pHero;
+        hero.m_bDead = false;
+        hero.m_iAdrenaline = 1 << 20;
+        hero.m_iSavedTime = -1;
     }
 
     CGame& game() { return *m_Game; }

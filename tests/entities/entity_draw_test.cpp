@@ -1,6 +1,8 @@
-// The entities in a real picture, on the ATI bump path and the plain path.
+// The entities in a real picture, on the one-pass, ATI bump and plain paths.
 
 #include <cstring>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "entities/ball.h"
@@ -14,7 +16,7 @@
 
 namespace {
 
-enum EPath { PATH_ATI, PATH_PLAIN };
+enum EPath { PATH_ATI, PATH_PLAIN, PATH_ONEPASS };
 
 class EntityDrawTest : public EntityWorld, public ::testing::WithParamInterface<EPath> {
 protected:
@@ -24,13 +26,21 @@ protected:
         if (GetParam() == PATH_ATI) {
             if (!(caps.ATI_fragment_shader && caps.ARB_vertex_program && caps.ARB_multitexture))
                 GTEST_SKIP() << "the driver offers no ATI bump path";
+            caps.ARB_shader_objects = caps.ARB_vertex_shader = caps.ARB_fragment_shader = false;
+        } else if (GetParam() == PATH_ONEPASS) {
+            if (!(caps.ARB_shader_objects && caps.ARB_vertex_shader && caps.ARB_fragment_shader &&
+                  caps.ARB_vertex_program && caps.ARB_multitexture))
+                GTEST_SKIP() << "the driver offers no one-pass path";
         } else {
             caps = CGLCaps();
         }
         caps.NV_vertex_program = caps.NV_vertex_program1_1 = false;
         caps.NV_register_combiners = caps.NV_texture_shader = false;
         overrideGLCaps(caps);
-        ASSERT_EQ(bumpShaderPath(), GetParam() == PATH_ATI ? SHADER_PATH_ATI : SHADER_PATH_PLAIN);
+        const EShaderPath expected = GetParam() == PATH_ATI       ? SHADER_PATH_ATI
+                                     : GetParam() == PATH_ONEPASS ? SHADER_PATH_ONEPASS
+                                                                  : SHADER_PATH_PLAIN;
+        ASSERT_EQ(bumpShaderPath(), expected);
 
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -143,9 +153,66 @@ TEST_P(EntityDrawTest, ReplicasAppearAfterTheirFirstUpdateOnly)
     EXPECT_FALSE(lit(-0.5, 0)) << "away";
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, EntityDrawTest, ::testing::Values(PATH_ATI, PATH_PLAIN),
+// The frame draws all replicas of a kind with one begin of their shared
+// shader; the picture is the one their own draw() calls make, away and
+// hidden heroes left out, the monsters' covers unturned and a little larger.
+TEST_P(EntityDrawTest, AllReplicasAtOnceLookAsEachDrawnAlone)
+{
+    std::vector<std::unique_ptr<CGhostHero>> heroes;
+    std::vector<std::unique_ptr<CGhostMonster>> monsters;
+    std::map<int, CGhostHero*> heroMap;
+    std::map<int, CGhostMonster*> monsterMap;
+    for (int i = 0; i < 4; ++i) {
+        CHero master(&game(), &game().m_Balls);
+        master.m_Pos = CVertex(-0.6 + 0.4 * i, 0.5, 0);
+        master.m_Speed = CVertex(0.02 * i, 0.01, 0);
+        std::vector<unsigned char> record(44);
+        std::memcpy(record.data(), master.packState(), 44);
+        heroes.emplace_back(new CGhostHero(&game(), 1, 10 + i, record.data(), 44));
+        heroes.back()->onUpdate(record.data(), 44);
+        heroes.back()->m_Pos.z = 0;
+        heroMap[10 + i] = heroes.back().get();
+
+        CMonster monsterMaster(&game());
+        monsterMaster.m_Pos = CVertex(-0.6 + 0.4 * i, -0.5, 0);
+        monsterMaster.m_Speed = CVertex(0.01, 0.03 * i, 0);
+        std::memcpy(record.data(), monsterMaster.packState(), 44);
+        monsters.emplace_back(new CGhostMonster(&game(), 2, 20 + i, record.data(), 44));
+        monsters.back()->onUpdate(record.data(), 44);
+        monsters.back()->m_Pos.z = 0;
+        monsterMap[20 + i] = monsters.back().get();
+    }
+    heroes[1]->m_bAway = true;
+    heroes[2]->m_bHidden = true;
+    for (auto& h : heroes)
+        light(*h);
+    for (auto& m : monsters)
+        light(*m);
+
+    std::vector<unsigned char> alone(128 * 128 * 4), together(128 * 128 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (auto& h : heroes)
+        h->draw();
+    for (auto& m : monsters)
+        m->draw();
+    glReadPixels(0, 0, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, alone.data());
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    CGhostHero::drawAll(heroMap);
+    CGhostMonster::drawAll(monsterMap);
+    glReadPixels(0, 0, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, together.data());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(lit(-0.6, 0.5)) << "a ghost hero";
+    EXPECT_FALSE(lit(-0.2, 0.5)) << "away";
+    EXPECT_FALSE(lit(0.2, 0.5)) << "hidden";
+    EXPECT_TRUE(lit(0.2, -0.5)) << "a ghost monster";
+    EXPECT_TRUE(alone == together);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE)) << "culling comes back after the covers";
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, EntityDrawTest, ::testing::Values(PATH_ATI, PATH_PLAIN, PATH_ONEPASS),
                          [](const ::testing::TestParamInfo<EPath>& info) {
-                             return info.param == PATH_ATI ? "ATI" : "Plain";
+                             return info.param == PATH_ATI ? "ATI" : info.param == PATH_ONEPASS ? "OnePass" : "Plain";
                          });
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "gfx/bump_shader_ati.h"
 #include "gfx/bump_shader_nv.h"
+#include "gfx/bump_shader_onepass.h"
 #include "gfx/gl.h"
 #include "gfx/gl_caps.h"
 #include "gfx/shader_choice.h"
@@ -65,9 +66,84 @@ TEST(ShaderChoiceTest, NVPathFirstThenATIThenPlain)
             case SHADER_PATH_NV: EXPECT_NE(nullptr, dynamic_cast<CBumpShaderAmbientNV*>(shader)); break;
             case SHADER_PATH_ATI: EXPECT_NE(nullptr, dynamic_cast<CBumpShaderAmbientATI*>(shader)); break;
             case SHADER_PATH_PLAIN: EXPECT_EQ(nullptr, shader); break;
+            case SHADER_PATH_ONEPASS: ADD_FAILURE() << "no GLSL in this set"; break;
             }
         }
     }
+}
+
+CGLCaps withGLSL(CGLCaps caps)
+{
+    caps.ARB_shader_objects = caps.ARB_vertex_shader = caps.ARB_fragment_shader = true;
+    return caps;
+}
+
+// The one-pass path comes before every multi-pass path when the driver has
+// GLSL and the program matrix; a forced path wins where it is offered.
+TEST(ShaderChoiceTest, OnePassFirstAndAForcedPathWhereOffered)
+{
+    CTestWindow window(64, 64);
+    const unsigned int colour = shader_scene::solidTexture(4, 200, 200, 200, 255);
+    struct CCase {
+        const char* name;
+        bool CGLCaps::*missing;
+        const char* forced;  // null: nothing forced
+        EShaderPath path;
+    } const cases[] = {
+        {"every extension", nullptr, nullptr, SHADER_PATH_ONEPASS},
+        {"no ARB_fragment_shader", &CGLCaps::ARB_fragment_shader, nullptr, SHADER_PATH_NV},
+        {"no ARB_vertex_shader", &CGLCaps::ARB_vertex_shader, nullptr, SHADER_PATH_NV},
+        {"no ARB_shader_objects", &CGLCaps::ARB_shader_objects, nullptr, SHADER_PATH_NV},
+        {"no program matrix (ARB_vertex_program)", &CGLCaps::ARB_vertex_program, nullptr, SHADER_PATH_NV},
+        {"forced ati", nullptr, "ati", SHADER_PATH_ATI},
+        {"forced nv", nullptr, "nv", SHADER_PATH_NV},
+        {"forced plain", nullptr, "plain", SHADER_PATH_PLAIN},
+        {"forced onepass", nullptr, "onepass", SHADER_PATH_ONEPASS},
+        {"forced onepass, not offered", &CGLCaps::ARB_fragment_shader, "onepass", SHADER_PATH_NV},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGLCaps caps = withGLSL(allExtensions());
+        if (c.missing)
+            caps.*c.missing = false;
+        overrideGLCaps(caps);
+        clearForcedShaderPath();
+        if (c.forced) {
+            EShaderPath forced;
+            ASSERT_TRUE(parseShaderPath(c.forced, forced));
+            EXPECT_STREQ(c.forced, shaderPathName(forced));
+            forceShaderPath(forced);
+        }
+        EXPECT_EQ(c.path, bumpShaderPath());
+        std::unique_ptr<IBumpShader> shader(createBumpShader(colour, 10.0));
+        EXPECT_EQ(c.path == SHADER_PATH_ONEPASS, dynamic_cast<CBumpShaderOnePass*>(shader.get()) != nullptr);
+        EXPECT_EQ(c.path == SHADER_PATH_ATI, dynamic_cast<CBumpShaderAmbientATI*>(shader.get()) != nullptr);
+    }
+    clearForcedShaderPath();
+    EShaderPath path = SHADER_PATH_ATI;
+    EXPECT_FALSE(parseShaderPath("onepas", path));
+    EXPECT_FALSE(parseShaderPath("", path));
+    EXPECT_EQ(SHADER_PATH_ATI, path);
+}
+
+// The variable is read once, on the first choice made without a forced path.
+TEST(ShaderChoiceTest, TheEnvironmentVariableForcesAPath)
+{
+    CTestWindow window(64, 64);
+    overrideGLCaps(withGLSL(allExtensions()));
+    setenv("VORBIX_SHADER_PATH", "ati", 1);
+    EXPECT_EQ(SHADER_PATH_ATI, bumpShaderPath());
+    unsetenv("VORBIX_SHADER_PATH");
+    EXPECT_EQ(SHADER_PATH_ATI, bumpShaderPath());
+}
+
+TEST(ShaderChoiceTest, AnUnknownWordInTheVariableLeavesTheChoiceToTheRule)
+{
+    CTestWindow window(64, 64);
+    overrideGLCaps(withGLSL(allExtensions()));
+    setenv("VORBIX_SHADER_PATH", "fast", 1);
+    EXPECT_EQ(SHADER_PATH_ONEPASS, bumpShaderPath());
+    unsetenv("VORBIX_SHADER_PATH");
 }
 
 TEST(ShaderChoiceTest, CreatedShadersOwnOnlyTheNormalMapTheyMade)
@@ -95,8 +171,13 @@ TEST(ShaderChoiceTest, ConstantAlphaReachesEitherBumpClassAndNotAPlainShader)
     const unsigned int normalMap = shader_scene::flatNormalMap();
     CBumpShaderAmbientATI ati(colour, normalMap);
     CBumpShaderAmbientNV nv(colour, normalMap);
+    CBumpShaderOnePass one(colour, normalMap);
     CSimpleShader simple(colour);
 
+    EXPECT_TRUE(isBumpShader(&one));
+    EXPECT_TRUE(setShaderConstantAlpha(&one, 0.4));
+    EXPECT_EQ(0.4, one.getConstantAlpha());
+    EXPECT_FALSE(one.usesTextureAlpha());
     EXPECT_TRUE(isBumpShader(&ati));
     EXPECT_TRUE(isBumpShader(&nv));
     EXPECT_FALSE(isBumpShader(&simple));

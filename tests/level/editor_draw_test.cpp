@@ -222,6 +222,26 @@ TEST_F(EditorDrawTest, TheCursorRowAndColumnPulse)
     EXPECT_TRUE(near(at(-2, 2), {192, 192, 192})) << at(-2, 2);
 }
 
+TEST_F(EditorDrawTest, OnTheLargestArenaTheGridStaysAFewPixelsApart)
+{
+    // 0.15 pixels a grid step: every point drawn would paint the map black.
+    CLevel& l = game().m_Level;
+    l.reset();
+    l.m_dSceneSize = 100;
+    l.rebuildBorders();
+    game().m_Editor.cursor = CVertex(-100, -100, 0);
+    render();
+    int background = 0, black = 0;
+    for (int y = 40; y < 260; ++y)
+        for (int x = 40; x < 260; ++x) {
+            const CColour c = pixel(x, y);
+            background += near(c, BACKGROUND);
+            black += near(c, {0, 0, 0});
+        }
+    EXPECT_GT(background, 220 * 220 * 6 / 10) << black << " black pixels";
+    EXPECT_GT(black, 220 * 220 / 50) << "the grid is still there";
+}
+
 TEST_F(EditorDrawTest, HelpPanelListsTheKeysOfTheMode)
 {
     render();

@@ -409,4 +409,75 @@ TEST_F(EditorEditTest, ErasingTakesTheElementOfItsKind)
     EXPECT_EQ(level.m_Holes.size(), 1u);
 }
 
+TEST_F(EditorEditTest, EachOperationTakesTheElementUnderTheCursorAmongSeveral)
+{
+    // Three triangles, three walls, three posts: the one under the cursor,
+    // never its neighbour, is reversed, moved or erased.
+    const auto triangle = [](double x) {
+        return CPolygon{CVertex(x, 0, 0), CVertex(x + 0.5, 0, 0), CVertex(x, 0.5, 0)};
+    };
+    level.m_Holes = {triangle(-2), triangle(0), triangle(1.5)};
+    for (const double y : {-2.0, -1.5, -1.0})
+        level.m_BlocksPos.emplace_back(CVertex(-1, y, 0), CVertex(1, y, 0));
+    level.m_PillarPos = {CVertex(-1, 2, 0), CVertex(0, 2, 0), CVertex(1, 2, 0)};
+
+    state.mode = EDITOR_MODE_HOLES;
+    mouseAt(0.5, 0);
+    EXPECT_TRUE(edit.reverseHole());
+    EXPECT_TRUE(CLevel::isCounterClockwise(level.m_Holes[0]));
+    EXPECT_FALSE(CLevel::isCounterClockwise(level.m_Holes[1])) << "the middle one reversed";
+    EXPECT_TRUE(CLevel::isCounterClockwise(level.m_Holes[2]));
+    mouseAt(-2, 0.5);
+    EXPECT_TRUE(edit.moveHoleToEnd());
+    ASSERT_EQ(level.m_Holes.size(), 3u);
+    expectAt(level.m_Holes[0][0], 0, 0.5);  // the reversed middle one
+    expectAt(level.m_Holes[1][0], 1.5, 0);
+    expectAt(level.m_Holes[2][0], -2, 0);
+    // Removing a hole's vertices one by one removes the hole with the last.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(level.m_Holes.size(), 3u);
+        mouseAt(level.m_Holes[1].back().x, level.m_Holes[1].back().y);
+        EXPECT_TRUE(edit.press(EDITOR_BUTTON_MIDDLE));
+    }
+    ASSERT_EQ(level.m_Holes.size(), 2u);
+    expectAt(level.m_Holes[0][0], 0, 0.5);
+    expectAt(level.m_Holes[1][0], -2, 0);
+    // An empty hole read from a file has nothing to pick: Backspace over
+    // nothing takes it away.
+    level.m_Holes.insert(level.m_Holes.begin() + 1, CPolygon());
+    mouseAt(2, 2);
+    EXPECT_TRUE(edit.backspace());
+    ASSERT_EQ(level.m_Holes.size(), 2u);
+    EXPECT_FALSE(level.m_Holes[1].empty());
+    EXPECT_FALSE(edit.backspace()) << "nothing left to take";
+
+    state.mode = EDITOR_MODE_BLOCKS;
+    mouseAt(0, -1.5);
+    EXPECT_TRUE(edit.backspace());
+    ASSERT_EQ(level.m_BlocksPos.size(), 2u);
+    EXPECT_EQ(level.m_BlocksPos[0].a.y, -2);
+    EXPECT_EQ(level.m_BlocksPos[1].a.y, -1);
+    mouseAt(0, 2);
+    EXPECT_TRUE(edit.backspace());
+    ASSERT_EQ(level.m_PillarPos.size(), 2u);
+    expectAt(level.m_PillarPos[0], -1, 2);
+    expectAt(level.m_PillarPos[1], 1, 2);
+}
+
+TEST_F(EditorEditTest, SegmentsNeedTwoDistinctEnds)
+{
+    for (const int mode : {EDITOR_MODE_BLOCKS, EDITOR_MODE_BEVELS, EDITOR_MODE_FENCES}) {
+        state.mode = mode;
+        for (const int button : {EDITOR_BUTTON_LEFT, EDITOR_BUTTON_RIGHT}) {
+            click(1, 1, button);
+            EXPECT_FALSE(edit.press(button)) << "mode " << mode << ", button " << button;
+        }
+    }
+    EXPECT_TRUE(level.m_BlocksPos.empty());
+    EXPECT_TRUE(level.m_BlocksSecretPos.empty());
+    EXPECT_TRUE(level.m_Bevels.empty());
+    EXPECT_TRUE(level.m_Fences.empty());
+}
+
 }  // namespace

@@ -79,8 +79,9 @@ TEST_F(GameLevel, SavedLevelLoadsBackIntoTheGameWithTheTablesLeftRight)
     EXPECT_EQ(level.m_BlocksPos[0].b, v(1, 1));
     ASSERT_EQ(level.m_Holes.size(), 1u);
     EXPECT_EQ(level.m_Holes[0], (CPolygon{v(0, 0), v(0, 1), v(1, 1)}));
-    ASSERT_EQ(level.m_MonstersStart.size(), 1u);
-    EXPECT_EQ(level.m_MonstersStart[0], v(-1, 2));
+    // Saved without monster starts, it has none: m_MonsterStart stands in
+    // only for the files of old that have no list at all.
+    EXPECT_TRUE(level.m_MonstersStart.empty());
     EXPECT_EQ(level.m_Borders.size(), 8u);
 
     // Copying took the content, not the loaded object's place in the tables.
@@ -89,6 +90,22 @@ TEST_F(GameLevel, SavedLevelLoadsBackIntoTheGameWithTheTablesLeftRight)
     EXPECT_EQ(factory->m_Datas[0], static_cast<IPersistObject*>(game.get()));
     EXPECT_EQ(factory->m_Datas[1], nullptr);
     EXPECT_THROW(game->m_Level.getId(), CPersistException);
+}
+
+TEST_F(GameLevel, AnOldFileWithoutMonsterStartsHasItsOneMonster)
+{
+    dir.write("levels/old", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<persist version=\"0.95\">\n"
+                            "<persist_instances>\n  <instance type=\"CLevel\" id=\"0\">\n"
+                            "    <member name=\"m_MonsterStart\">(-1,2,0)</member>\n"
+                            "  </instance>\n</persist_instances>\n</persist>\n");
+    CPersistFactory* factory = CPersistFactory::get();
+    CLevel* loaded = dynamic_cast<CLevel*>(factory->loadInstance("./levels/old"));
+    ASSERT_NE(loaded, nullptr);
+    factory->unregisterObject(loaded);
+    game->prepareLoadedLevel(*loaded, "old");
+    delete loaded;
+    ASSERT_EQ(game->m_Level.m_MonstersStart.size(), 1u);
+    EXPECT_EQ(game->m_Level.m_MonstersStart[0], v(-1, 2));
 }
 
 TEST_F(GameLevel, BuiltInLevelIsNamedEmpty)

@@ -41,7 +41,7 @@ void CGameFixture::frame(int ms)
     }
 }
 
-void CGameFixture::keyDown(int sdlKey, int modifiers)
+void CGameFixture::keyDown(int sdlKey, int modifiers, int character)
 {
     SDL_Event event = {};
     event.type = SDL_KEYDOWN;
@@ -49,6 +49,7 @@ void CGameFixture::keyDown(int sdlKey, int modifiers)
     event.key.state = SDL_PRESSED;
     event.key.keysym.sym = static_cast<SDLKey>(sdlKey);
     event.key.keysym.mod = static_cast<SDLMod>(modifiers);
+    event.key.keysym.unicode = static_cast<Uint16>(character);
     SDL_PushEvent(&event);
 }
 
@@ -62,8 +63,8 @@ void CGameFixture::keyUp(int sdlKey)
     SDL_PushEvent(&event);
 }
 
-void CGameFixture::press(int sdlKey, int modifiers)
+void CGameFixture::press(int sdlKey, int modifiers, int character)
 {
-    keyDown(sdlKey, modifiers);
+    keyDown(sdlKey, modifiers, character);
     keyUp(sdlKey);
 }

@@ -25,8 +25,9 @@ public:
     // One main-loop pass of `ms` milliseconds: events, step, draw (no swap).
     void frame(int ms = 30);
     // Sends a key down (and up unless held) through SDL's event queue.
-    void press(int sdlKey, int modifiers = 0);
-    void keyDown(int sdlKey, int modifiers = 0);
+    // character: what the key types, as SDL's Unicode translation says.
+    void press(int sdlKey, int modifiers = 0, int character = 0);
+    void keyDown(int sdlKey, int modifiers = 0, int character = 0);
     void keyUp(int sdlKey);
 
 private:

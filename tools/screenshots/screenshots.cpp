@@ -1,12 +1,19 @@
 // Renders levels as the game shows them in play and writes each frame as a
-// TGA image, for the documentation:
-//   screenshots [-plain] [-arena] [-size W H] [-camera yaw pitch distance] OUTDIR LEVEL...
+// TGA image, for the documentation and the picture comparison of the shader
+// paths:
+//   screenshots [-plain | -path onepass|nv|ati|plain] [-arena] [-lights N,...] [-monster]
+//               [-size W H] [-camera yaw pitch distance] OUTDIR LEVEL...
 // LEVEL is "empty" (the built-in level), "showcase" (every kind of element)
-// or the name of a file under ./levels/. -arena leaves out the HUD (a level
-// without balls would show its end message). Run it in the game directory.
+// or the name of a file under ./levels/. The shader path is the ATI one
+// unless -path (or -plain, the same as -path plain) names another. -arena leaves out the HUD (a level
+// without balls would show its end message). -lights draws the arena once for
+// each light count given (1: the main light; 2: and the flash light above the
+// monster; 3: and the hero's alarm light) into arena_LEVEL_lN.tga. -monster
+// puts the first monster just ahead of the hero, where the alarm rings. Run it in the game directory.
 
 #include <SDL/SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +24,10 @@
 #include "app/game.h"
 #include "app/video_setup.h"
 #include "entities/hero.h"
+#include "entities/monster.h"
 #include "gfx/gl.h"
 #include "gfx/gl_caps.h"
+#include "gfx/shader_choice.h"
 #include "gfx/texture.h"
 #include "math/exception.h"
 #include "platform/ticks.h"
@@ -27,8 +36,10 @@
 namespace {
 
 struct CSettings {
-    bool plain = false;
+    EShaderPath path = SHADER_PATH_ATI;
     bool arenaOnly = false;
+    std::vector<int> lightCounts;
+    bool monsterClose = false;
     int width = 1024, height = 768;
     bool camera = false;
     double yaw = 0, pitch = 1.0471975511966667, distance = 3;
@@ -41,9 +52,21 @@ bool parse(int argc, char** argv, CSettings& s)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "-plain") {
-            s.plain = true;
+            s.path = SHADER_PATH_PLAIN;
+        } else if (a == "-path" && i + 1 < argc) {
+            if (!parseShaderPath(argv[++i], s.path))
+                return false;
         } else if (a == "-arena") {
             s.arenaOnly = true;
+        } else if (a == "-lights" && i + 1 < argc) {
+            for (const char* p = argv[++i]; *p; ++p) {
+                if (*p >= '1' && *p <= '3')
+                    s.lightCounts.push_back(*p - '0');
+                else if (*p != ',')
+                    return false;
+            }
+        } else if (a == "-monster") {
+            s.monsterClose = true;
         } else if (a == "-size" && i + 2 < argc) {
             s.width = std::atoi(argv[++i]);
             s.height = std::atoi(argv[++i]);
@@ -74,15 +97,10 @@ void openWindow(const CSettings& s)
     setInitialGLState();
     glViewport(0, 0, s.width, s.height);
 
-    // The documented look is the bump-mapped one; the plain path on request.
-    CGLCaps caps;
-    if (!s.plain) {
-        const CGLCaps& real = glCaps();
-        if (!(real.ATI_fragment_shader && real.ARB_vertex_program && real.ARB_multitexture))
-            throw CException("the driver offers no ATI bump path (use -plain)");
-        caps.ATI_fragment_shader = caps.ARB_vertex_program = caps.ARB_multitexture = true;
-    }
-    overrideGLCaps(caps);
+    // The documented look is the bump-mapped one; another path on request.
+    if (!shaderPathSupported(s.path))
+        throw CException("the driver offers no %s shader path", shaderPathName(s.path));
+    forceShaderPath(s.path);
 }
 
 void setUpLevel(CGame& game, const std::string& name)
@@ -96,6 +114,52 @@ void setUpLevel(CGame& game, const std::string& name)
         game.loadLevel(name.c_str(), true);
     }
     game.restartLevel();
+}
+
+void drawArena(CGame& game, int lightCount)
+{
+    game.setSceneLights();
+    if (lightCount > 0) {
+        // Light 0 is the main light, 1 the alarm, 2 the flash light.
+        game.m_Lights[1].on = lightCount >= 3;
+        game.m_Lights[2].on = lightCount >= 2;
+    }
+    game.updateCamera();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    game.setProjection();
+    game.applyCameraView();
+    game.drawScene(false);
+    game.drawLevelFloor();
+    if (game.m_Level.m_bAutoBorders)
+        game.drawCornerTowersLit();
+    game.drawMonsterCompass();
+}
+
+void writeFrame(const std::string& file)
+{
+    glReadBuffer(GL_BACK);
+    CTexture* image = gltexTextureFromScreen(GL_RGB);
+    saveTexture(*image, file.c_str());
+    delete image;
+    SDL_GL_SwapBuffers();
+    std::printf("%s\n", file.c_str());
+}
+
+// The first monster half a unit ahead of the hero and a little aside, the
+// alarm ringing as the game's step would make it ring there.
+void bringMonsterClose(CGame& game)
+{
+    if (game.m_Monsters.empty() || !game.m_pHero)
+        return;
+    CHero& hero = *game.m_pHero;
+    CMonster& monster = *game.m_Monsters[0];
+    const double yaw = game.m_dCameraYaw;
+    const CVertex ahead(-std::sin(yaw), std::cos(yaw), 0);
+    const CVertex aside(std::cos(yaw), std::sin(yaw), 0);
+    monster.m_Pos = hero.m_Pos + ahead * 0.55 + aside * 0.25;
+    monster.m_Pos.z = hero.m_Pos.z;
+    hero.m_dNearestMonster = (monster.m_Pos - hero.m_Pos).length2();
+    hero.m_bInDanger = true;
 }
 
 void shoot(CGame& game, const CSettings& s, const std::string& name)
@@ -112,27 +176,22 @@ void shoot(CGame& game, const CSettings& s, const std::string& name)
         game.m_dCameraDistance = s.distance;
     }
     game.m_CameraTarget = game.m_pHero->m_Pos;
-    if (s.arenaOnly) {
-        game.setSceneLights();
-        game.updateCamera();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        game.setProjection();
-        game.applyCameraView();
-        game.drawScene(false);
-        game.drawLevelFloor();
-        if (game.m_Level.m_bAutoBorders)
-            game.drawCornerTowersLit();
-        game.drawMonsterCompass();
-    } else {
-        game.draw();
+    if (s.monsterClose)
+        bringMonsterClose(game);
+    // The level file may name any path: only its last part names the picture.
+    const std::string base = s.outDir + "/arena_" + name.substr(name.find_last_of('/') + 1);
+    if (!s.lightCounts.empty()) {
+        for (int n : s.lightCounts) {
+            drawArena(game, n);
+            writeFrame(base + "_l" + std::to_string(n) + ".tga");
+        }
+        return;
     }
-    const std::string file = s.outDir + "/arena_" + name + ".tga";
-    glReadBuffer(GL_BACK);
-    CTexture* image = gltexTextureFromScreen(GL_RGB);
-    saveTexture(*image, file.c_str());
-    delete image;
-    SDL_GL_SwapBuffers();
-    std::printf("%s\n", file.c_str());
+    if (s.arenaOnly)
+        drawArena(game, 0);
+    else
+        game.draw();
+    writeFrame(base + ".tga");
 }
 
 }  // namespace
@@ -142,7 +201,8 @@ int main(int argc, char** argv)
     CSettings settings;
     if (!parse(argc, argv, settings)) {
         std::fprintf(stderr,
-                     "usage: screenshots [-plain] [-arena] [-size W H] [-camera yaw pitch distance] OUTDIR LEVEL...\n");
+                     "usage: screenshots [-plain | -path onepass|nv|ati|plain] [-arena] [-lights N,...] [-monster]\n"
+                     "                   [-size W H] [-camera yaw pitch distance] OUTDIR LEVEL...\n");
         return 2;
     }
     try {
