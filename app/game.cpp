@@ -90,13 +90,15 @@ void CGame::loadResources()
     const CTexture::alpha_zero alphaZero;
     const CTexture::alpha_one alphaOne;
     m_Materials.resize(6, nullptr);
-    m_Materials[0] = makeMaterial(dataFile("texs/sol.tga").c_str(), nullptr, dataFile("texs/sol_alpha.tga").c_str(), -20, true, &m_iFloorTexture);
+    m_Materials[0] = makeMaterial(dataFile("texs/sol.tga").c_str(), nullptr, dataFile("texs/sol_alpha.tga").c_str(),
+                                  -20, true, &m_iFloorTexture);
     if (IBumpShader* bump = dynamic_cast<IBumpShader*>(m_Materials[0]))
         bump->setSpecular(CVertex(0.3, 0.3, 0.3));
     m_Materials[1] = makeMaterial(dataFile("texs/pillar_big.tga").c_str(), &alpha127, nullptr, 10, false, nullptr);
     m_Materials[2] = makeMaterial(dataFile("texs/pillar.tga").c_str(), &alphaZero, nullptr, 10, false, nullptr);
     m_Materials[3] = makeMaterial(dataFile("texs/sol.tga").c_str(), nullptr, nullptr, 0, false, nullptr);
-    m_Materials[4] = makeMaterial(dataFile("texs/mireloft_relief.tga").c_str(), nullptr, dataFile("texs/mireloft_relief_alpha.tga").c_str(), -20,
+    m_Materials[4] = makeMaterial(dataFile("texs/mireloft_relief.tga").c_str(), nullptr,
+                                  dataFile("texs/mireloft_relief_alpha.tga").c_str(), -20,
                                   false, &m_iIntroTexture);
     m_Materials[5] = makeMaterial(dataFile("texs/fence.tga").c_str(), &alphaOne, nullptr, 10, false, nullptr);
 

@@ -40,6 +40,7 @@ class CGhostMonster;
 class CRecorder;
 class CFont;
 class CTitleScreen;
+class IGameEvents;
 
 // A network score: deaths, kills, suicides.
 struct CPlayerScore {
@@ -263,6 +264,11 @@ public:
     CLevelInfo m_CurrentInfo;
     CEditorState m_Editor;
     int m_iPendingScreenshots = 0;
+    // False on a server that plays no hero and no monster of its own: it has
+    // no name and no score to give, and holds only the others' replicas.
+    bool m_bLocalPlayer = true;
+    // Told of joins, leaves, kills and match ends when set (not owned).
+    IGameEvents* m_pEvents = nullptr;
 
     CGame(const CGame&) = delete;
     CGame& operator=(const CGame&) = delete;

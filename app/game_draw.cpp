@@ -36,9 +36,7 @@ void CGame::draw()
         drawLevelFloor();
         if (m_Level.m_bAutoBorders)
             drawCornerTowersLit();
-        // The editor's map hides the play view; none of the play's texts
-        // show through beside it.
-        if (m_iState != GAME_STATE_TITLE && m_iState != GAME_STATE_EDITOR) {
+        if (m_iState != GAME_STATE_TITLE) {
             drawHud();
             if (!isPlayingBack())
                 drawMonsterCompass();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "app/game_events.h"
 #include "app/recorder.h"
 #include "entities/ball.h"
 #include "entities/ghost_hero.h"
@@ -193,7 +194,8 @@ void CGame::restartLevel()
     const int clientId = m_pNetwork->clientId();
     const std::vector<CVertex>& monsterStarts = m_Level.m_MonstersStart;
     const std::vector<CVertex>& ballStarts = m_Level.m_BallsStart;
-    if (m_Monsters.size() != monsterStarts.size()) {
+    // A server without a player of its own makes neither hero nor monster.
+    if (m_bLocalPlayer && m_Monsters.size() != monsterStarts.size()) {
         for (CMonster* monster : m_Monsters)
             delete monster;
         m_Monsters.clear();
@@ -228,23 +230,25 @@ void CGame::restartLevel()
         m_Monsters[0]->m_Pos.z = m_Monsters[0]->m_dRadius;
     }
 
-    if (!m_pHero) {
+    if (!m_pHero && m_bLocalPlayer) {
         m_pHero = new CHero(this, &m_Balls);
         if (network) {
             registerGhostMaster(m_pHero);
             m_pHero->m_Colour = playerColour(clientId);
         }
     }
-    CVertex heroStart = m_Level.m_PlayerStart;
-    if (network && clientId >= 1 && !ballStarts.empty())
-        heroStart = ballStarts[(2 * clientId - 2) % ballStarts.size()];
-    m_pHero->m_Pos = heroStart;
-    m_pHero->m_Pos.z = m_pHero->m_dRadius;
-    m_pHero->reset();
-    for (CMonster* monster : m_Monsters)
-        monster->m_pHero = m_pHero;
-    m_pHero->m_bDead = false;
-    m_pHero->m_bFinished = false;
+    if (m_pHero) {
+        CVertex heroStart = m_Level.m_PlayerStart;
+        if (network && clientId >= 1 && !ballStarts.empty())
+            heroStart = ballStarts[(2 * clientId - 2) % ballStarts.size()];
+        m_pHero->m_Pos = heroStart;
+        m_pHero->m_Pos.z = m_pHero->m_dRadius;
+        m_pHero->reset();
+        for (CMonster* monster : m_Monsters)
+            monster->m_pHero = m_pHero;
+        m_pHero->m_bDead = false;
+        m_pHero->m_bFinished = false;
+    }
 
     for (CBall* ball : m_Balls)
         delete ball;
@@ -278,7 +282,7 @@ void CGame::restartLevel()
 
     // The view looks from the hero towards the first monster; without one it
     // looks along +y.
-    if (!m_Monsters.empty()) {
+    if (!m_Monsters.empty() && m_pHero) {
         const CVertex d = m_Monsters[0]->m_Pos - m_pHero->m_Pos;
         m_dCameraYaw = std::atan2(d.y, d.x) - 1.570796326795;
     } else {
@@ -357,6 +361,8 @@ void CGame::onStartKey(int key, int /*modifiers*/, bool fromNetwork)
             m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, GAME_NG_CONTINUE, nullptr, 0);
         m_NetScore = CPlayerScore();
         restartLevel();
+        if (m_pEvents)
+            m_pEvents->onMatchStart();
     } else if (m_pHero && m_pHero->m_bFinished && !m_bCustomLevel && !m_bEditorTestRun && !m_LevelFiles.empty()) {
         m_iCurrentLevel = (m_iCurrentLevel + 1) % static_cast<int>(m_LevelFiles.size());
         loadLevel(nullptr, true);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "app/game_events.h"
 #include "app/game_messages.h"
 #include "entities/ball.h"
 #include "entities/ghost_hero.h"
@@ -24,12 +25,17 @@ const int MATCH_KILLS = 8;
 
 void CGame::sendPlayerName(int dest)
 {
+    // A server without a player takes no place in anybody's score list.
+    if (!m_bLocalPlayer)
+        return;
     const std::string name = m_PlayerName.substr(0, GAME_NAME_MAX);
     m_pNetwork->send(NTWRK_TCP, dest, GAME_NG_PLAYER_NAME, name.c_str(), static_cast<int>(name.size() + 1));
 }
 
 void CGame::sendPlayerScore(int dest)
 {
+    if (!m_bLocalPlayer)
+        return;
     const unsigned char score[3] = {m_NetScore.deaths, m_NetScore.kills, m_NetScore.suicides};
     m_pNetwork->send(NTWRK_TCP, dest, GAME_NG_PLAYER_INFO, score, 3);
 }
@@ -63,6 +69,8 @@ void CGame::onMessage(const CNetMessage& message)
     case GAME_NG_PLAYER_NAME:
         m_PlayerNames[sender] = readPayloadText(payload, size, GAME_NAME_MAX);
         std::fprintf(stderr, "GAME_NG_PLAYER_NAME cli=%d name=%s\n", sender, m_PlayerNames[sender].c_str());
+        if (m_pEvents)
+            m_pEvents->onName(sender);
         break;
     case GAME_NG_REQUEST_PLAYER_NAME:
         sendPlayerName(sender);
@@ -70,6 +78,8 @@ void CGame::onMessage(const CNetMessage& message)
     case GAME_NG_END_MATCH:
         std::fprintf(stderr, "GAME_NG_END_MATCH cli=%d\n", sender);
         m_iState = GAME_STATE_LEVEL_STATS;
+        if (m_pEvents)
+            m_pEvents->onMatchEnd(sender);
         break;
     case GAME_NG_PLAYER_INFO: {
         CPlayerScore score;
@@ -122,6 +132,8 @@ void CGame::onKillerMessage(const unsigned char* payload, size_t size, int sende
     m_iLastVictim = victim;
     m_iLastKillTicks = ticks::now();
     std::fprintf(stderr, "GAME_NG_KILLER %d %d\n", killer, victim);
+    if (m_pEvents)
+        m_pEvents->onKill(killer, victim);
     const int self = m_pNetwork->clientId();
     if (killer == self) {
         std::fprintf(stderr, "I am the killer ! %d\n", self);
@@ -140,6 +152,8 @@ void CGame::onKillerMessage(const unsigned char* payload, size_t size, int sende
 void CGame::onClientConnection(int id)
 {
     std::fprintf(stderr, "CGame::onClientConnection %d\n", id);
+    if (m_pEvents)
+        m_pEvents->onJoin(id);
     if (m_pNetwork->isServer())
         m_pNetwork->send(NTWRK_TCP, id, GAME_NG_LOAD_LEVEL, m_LevelName.c_str(),
                          static_cast<int>(m_LevelName.size() + 1));
@@ -148,6 +162,8 @@ void CGame::onClientConnection(int id)
 void CGame::onClientDisconnection(int id)
 {
     std::fprintf(stderr, "CGame::onClientDisconnection %d\n", id);
+    if (m_pEvents)
+        m_pEvents->onLeave(id);
     // The layer kills the client's replicas; onGhostKilled deletes them.
     INetworkGame::onClientDisconnection(id);
     auto hero = m_GhostHeroes.find(id);

@@ -1,5 +1,6 @@
 // The program entry: SDL video with an OpenGL context, the 32-bit check, the
-// command line, the network side, the one CGame, and the main loop.
+// command line, the network side, the one CGame, and the main loop; or, with
+// -dedicated, the server without a window (app/dedicated_server.h).
 
 #include <SDL/SDL.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/dedicated_server.h"
 #include "app/main_loop.h"
 #include "app/video_setup.h"
 #include "app/frame_clock.h"
@@ -105,6 +107,8 @@ void printBanner()
 
 int run(int argc, char** argv)
 {
+    if (asksForDedicatedServer(argc, argv))
+        runDedicatedServer(argc, argv, APPLICATION_VERSION);
     chooseWindowVideoDriver();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "Media initialization failed: %s\n", SDL_GetError());

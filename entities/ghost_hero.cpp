@@ -11,7 +11,8 @@ namespace {
 
 IShader* ghostHeroShader()
 {
-    static IShader* const shader = ghostShader(dataFile("texs/hero.tga").c_str(), dataFile("texs/hero_alpha.tga").c_str());
+    static IShader* const shader =
+        ghostShader(dataFile("texs/hero.tga").c_str(), dataFile("texs/hero_alpha.tga").c_str());
     return shader;
 }
 

@@ -12,13 +12,15 @@ namespace {
 
 IShader* ghostMonsterCover()
 {
-    static IShader* const shader = ghostShader(dataFile("texs/monster_cover.tga").c_str(), dataFile("texs/monster_cover_alpha.tga").c_str());
+    static IShader* const shader =
+        ghostShader(dataFile("texs/monster_cover.tga").c_str(), dataFile("texs/monster_cover_alpha.tga").c_str());
     return shader;
 }
 
 IShader* ghostMonsterBody()
 {
-    static IShader* const shader = ghostShader(dataFile("texs/monster.tga").c_str(), dataFile("texs/monster_alpha.tga").c_str());
+    static IShader* const shader =
+        ghostShader(dataFile("texs/monster.tga").c_str(), dataFile("texs/monster_alpha.tga").c_str());
     return shader;
 }
 

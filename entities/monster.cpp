@@ -99,8 +99,10 @@ CMonster::CMonster(CGame* game)
     m_iMasterType = GHOST_TYPE;
     m_bSecretBlocksSolid = false;
     m_iCollideSound = CSound::get()->loadSound("big_collide.wav");
-    m_pShader = makeMonsterShader(dataFile("texs/monster.tga").c_str(), dataFile("texs/monster_alpha.tga").c_str(), m_iBodyTexture);
-    m_pCoverShader = makeMonsterShader(dataFile("texs/monster_cover.tga").c_str(), dataFile("texs/monster_cover_alpha.tga").c_str(), m_iCoverTexture);
+    m_pShader = makeMonsterShader(dataFile("texs/monster.tga").c_str(), dataFile("texs/monster_alpha.tga").c_str(),
+                                  m_iBodyTexture);
+    m_pCoverShader = makeMonsterShader(dataFile("texs/monster_cover.tga").c_str(),
+                                       dataFile("texs/monster_cover_alpha.tga").c_str(), m_iCoverTexture);
 }
 
 CMonster::~CMonster()

@@ -7,6 +7,7 @@
 #include <SDL/SDL.h>
 #include <SDL/SDL_thread.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -220,7 +221,23 @@ bool CNetwork::enqueue(CQueuedMessage&& item, bool mayDrop)
     m_uQueueBytes += item.message.payload.size() + sizeof(CQueuedMessage);
     ++m_uQueueCount;
     m_Queue.push_back(std::move(item));
+    signalArrival();
     return true;
+}
+
+void CNetwork::signalArrival()
+{
+    // Taken and released first: a waiter either sees the new count or is
+    // already waiting when the notice comes.
+    { std::lock_guard<std::mutex> lock(m_ArrivalMutex); }
+    m_Arrival.notify_one();
+}
+
+bool CNetwork::waitForMessages(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_ArrivalMutex);
+    return m_Arrival.wait_for(lock, std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0),
+                              [this] { return m_uQueueCount > 0; });
 }
 
 void CNetwork::deliverLocally(const CNetMessage& message)
@@ -232,6 +249,7 @@ void CNetwork::deliverLocally(const CNetMessage& message)
     m_uQueueBytes += item.message.payload.size() + sizeof(CQueuedMessage);
     ++m_uQueueCount;
     m_Queue.push_back(std::move(item));
+    signalArrival();
 }
 
 void CNetwork::processMessages()

@@ -10,6 +10,7 @@
 #include <SDL/SDL_net.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -67,6 +68,10 @@ public:
 
     // Main thread: handles every queued message.
     void processMessages();
+    // Main thread: sleeps until a message is queued or `timeoutMs` has
+    // passed, whichever comes first; true when messages are waiting. Lets a
+    // program without a frame to draw wait instead of spinning.
+    bool waitForMessages(int timeoutMs);
 
     CNetMessage makeMessage(uint32_t type, const void* data, int size) const;
     CNetMessage serverMessageFromData(uint32_t type, const void* data, int size) const;
@@ -197,6 +202,10 @@ private:
     SDL_Thread* m_TCPThread = nullptr;
     SDL_Thread* m_UDPThread = nullptr;
 
+    // Wakes waitForMessages() when a message is queued.
+    std::mutex m_ArrivalMutex;
+    std::condition_variable m_Arrival;
+    void signalArrival();
     CNetMutex m_QueueMutex;
     CNetMutex m_BufferMutex;
     std::deque<CQueuedMessage> m_Queue;

@@ -22,6 +22,9 @@ public:
 
     // Created on first use; never fails (without a device it is silent).
     static CSound* get();
+    // Before the first get(): the object is silent and touches no audio
+    // device at all (a program that plays nothing on this machine).
+    static void chooseSilent();
 
     int loadSound(const char* name);
     int allocSource();

@@ -692,6 +692,17 @@ TEST_F(EditorInputTest, TypedNamesAreTakenAsTypedOrRefusedNeverChanged)
     pumpEvents();
     EXPECT_EQ(std::strlen(game().m_szText), sizeof(game().m_szText) - 1);
     EXPECT_EQ(game().m_sTextRefusal, "At most 31 characters");
+    press(SDLK_RETURN);
+    fixture->frame();
+
+    // A level whose name does not fit is never saved under a cut one.
+    game().m_LevelName = std::string(40, 'n');
+    press(SDLK_TAB);
+    press(SDLK_TAB);
+    ASSERT_EQ(game().m_iState, GAME_STATE_EDITOR);
+    EXPECT_STREQ(game().m_szText, "");
+    EXPECT_EQ(game().m_Editor.message,
+              "The name " + std::string(40, 'n') + " is too long to edit: type a new one with s");
 }
 
 }  // namespace

@@ -9,13 +9,16 @@ import gzip
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
 from levels import level
-import vorbix_e2e
-from vorbix_e2e import Game
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testnet import TestNet  # noqa: E402
+import vorbix_e2e  # noqa: E402
+from vorbix_e2e import Game  # noqa: E402
 
 BUILD_DIR = os.environ.get("VORBIX_BUILD_DIR", os.path.join(vorbix_e2e.GAME_DIR, ".."))
 OWN_LEVEL0 = level(player=(0, 0), monsters=[(-1.5, 0)], balls=[(1, 1), (1, -1), (-1, 1)])
@@ -42,10 +45,10 @@ class Installed(unittest.TestCase):
         self.home = tempfile.mkdtemp(prefix="vorbix-home-")
         self.addCleanup(shutil.rmtree, self.home, True)
 
-    def game(self, args=(), data_home=""):
+    def game(self, args=(), data_home="", prefix=()):
         vorbix_e2e.BINARY = os.path.join(self.prefix, "games", "vorbix")
         try:
-            return Game(list(args), workdir=self.home, game_data=False, stderr_dir=self.home,
+            return Game(list(args), workdir=self.home, game_data=False, stderr_dir=self.home, prefix=prefix,
                         env={"HOME": self.home, "XDG_DATA_HOME": data_home, "VORBIX_MESSAGE_BOX_TIMEOUT_MS": "300"})
         finally:
             vorbix_e2e.BINARY = os.path.join(vorbix_e2e.GAME_DIR, "vorbix")
@@ -101,6 +104,18 @@ class Installed(unittest.TestCase):
             self.assertNotIn(fault, err)
         self.assertEqual(sorted(os.listdir(self.home)), ["blocker", "stderr.txt"])
         self.assertEqual(files_under(self.data), self.shipped)
+
+    def test_the_network_log_goes_to_the_players_folder(self):
+        # The server listens on a test host of its own, never on this machine's ports.
+        with TestNet(hosts=1) as net:
+            with self.game(["-server"], prefix=net.hosts[0].cmd([])) as game:
+                window = game.find_window(timeout=60)
+                self.assertIsNotNone(window, game.stderr())
+                self.assertTrue(game.wait_for_output("Restarting level ", 60), game.stderr())
+                self.quit(game, window)
+        with open(os.path.join(self.home, ".local", "share", "vorbix", "net.log")) as f:
+            self.assertIn("Server sockets started.", f.read())
+        self.assertEqual(sorted(os.listdir(self.home)), [".local", "stderr.txt"])
 
     def test_help_names_the_mode_and_the_folders(self):
         with self.game(["-help"]) as game:

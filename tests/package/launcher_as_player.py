@@ -1,9 +1,10 @@
 """Run as the package test's player (not root): the installed launcher, on a
 display and an accessibility bus of the player's own, starts the installed
-game with "Play !". Prints "launched /usr/games/vorbix" and ends with 0 when
+game with "Play !" and a replay of the player's folder. Prints "launched /usr/games/vorbix" and ends with 0 when
 the game it started is the installed one; the game is quit with Escape."""
 
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -28,6 +29,20 @@ def main():
         if "mine" not in lines:
             print("the launcher lists not the player's level: %s" % lines)
             return 1
+        # The replays are those of the player's folder, handed over by path.
+        replays = launcher.lines("Replays")
+        if replays != ["replay.vorbix"]:
+            print("the launcher lists not the player's replays: %s" % replays)
+            return 1
+        launcher.select("Replays", "replay.vorbix")
+        launcher.press("Watch replay !")
+        pid, argv = wait_until(lambda: games_in(home), 30, what="the replay the launcher started")[0]
+        own_replay = os.path.join(home, ".local", "share", "vorbix", "replay.vorbix")
+        if argv[1:3] != ["-play", own_replay]:
+            print("the replay was started as %s" % argv)
+            return 1
+        os.kill(pid, signal.SIGKILL)
+        wait_until(lambda: launcher.enabled("Join !", "push button"), 30, what="the launcher after the replay")
         launcher.press("Play !")
         found = wait_until(lambda: games_in(home), 30, what="the game the launcher started")
         pid = found[0][0]

@@ -2,7 +2,8 @@
 installs with apt-get, a new player who is not root plays the installed game
 from their home with real keys, the editor's save lands in the player's
 levels and plays with -level, the installed launcher starts the installed
-game, nothing is written under /usr, and removing the package leaves none of
+game and a replay of the player's folder, a player folder the player cannot
+write is named while the game plays on, nothing is written under /usr, and removing the package leaves none of
 its files behind. Ends with a line "N passed, N failed"."""
 
 import glob
@@ -175,7 +176,25 @@ class InstalledPackage(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stdout)
         self.assertIn("launched /usr/games/vorbix", r.stdout)
 
-    def test_4_nothing_written_under_usr_and_removal_leaves_no_file(self):
+    def test_4_a_player_folder_the_player_cannot_write_is_named_and_the_game_plays_on(self):
+        save = os.path.join(self.own, "vorbix.save")
+        before = open(save, "rb").read()
+        os.chmod(self.own, 0o500)
+        try:
+            with self.player_game() as game:
+                window = game.find_window(timeout=60)
+                self.assertIsNotNone(window, game.stderr())
+                self.assertTrue(game.wait_for_output("Restarting level 'level0'\n", 60), game.stderr())
+                self.assertIn("Warning: cannot write into the player folder %s/ (Permission denied): the game "
+                              "plays on without saving" % self.own, game.stderr())
+                game.key(window, "Escape")
+                self.assertEqual(game.wait_exit(30), 0, game.stderr())
+                self.assertNotIn("cannot be written", game.stderr())
+        finally:
+            os.chmod(self.own, 0o700)
+        self.assertEqual(open(save, "rb").read(), before)
+
+    def test_5_nothing_written_under_usr_and_removal_leaves_no_file(self):
         self.assertEqual(usr_changes_since(self.marker), [])
         listed = run("dpkg", "-L", "vorbix").split()
         self.assertEqual(sorted(p for p in listed if p != "/."), sorted(self.paths))
