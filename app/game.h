@@ -15,9 +15,11 @@
 //   level/trigger.cpp     triggers and gates
 //   level/editor_*.cpp    the level editor
 //   gfx/hud.cpp           HUD, flash, name box, statistics
+//   gfx/cards.cpp         goal card, help page, pause mark
 
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,8 @@ public:
 
     // --- level editor (level/editor_*.cpp) ---
     void editorKey(int key);
+    // The text entry of the level's description (editor key d).
+    void describeKey(int key, int modifiers, int character);
     void editorMouse(int button, int eventType, int x, int y);
     void editorMouseMotion(int x, int y);
     void drawEditor();
@@ -130,6 +134,10 @@ public:
     CVertex flashColour(int t0, int T, bool death) const;
     void drawMonsterCompass();
     void leaveIntro();
+    // Frees the intro's relief; the next frame leaves the intro.
+    void finishIntro();
+    // A key or a click in the intro: true when it ended the intro.
+    bool skipIntro();
     void measureFrameRate();
 
     // --- level geometry, forwarded to the current level ---
@@ -165,6 +173,20 @@ public:
     void drawFlash();
     void drawNameBox();
     void drawStats();
+
+    // --- the game explains itself: goal card, help, pause (gfx/cards.cpp,
+    // app/game_input.cpp) ---
+    void drawGoalCard();
+    void drawHelp();
+    void drawPauseMarks();
+    bool isGoalCardShown() const;
+    bool isDeathExplained() const;
+    // Single-player only: P, and the help over a level, stop everything.
+    bool isPauseWanted() const;
+    // Holds or releases the tick source as isPauseWanted() says.
+    void applyPause();
+    void onPauseKey();
+    void onHelpKey();
 
     // --- level model (level/level_ops.cpp) ---
     void resetLevel();
@@ -264,6 +286,20 @@ public:
     CLevelInfo m_CurrentInfo;
     CEditorState m_Editor;
     int m_iPendingScreenshots = 0;
+    // Each screenshot also writes the texts drawn in its frame, one per line,
+    // as scrshotNNN.txt (VORBIX_SCREENSHOT_TEXTS=1).
+    bool m_bScreenshotTexts = false;
+    std::vector<std::string> m_FrameTexts;
+    bool m_bPaused = false;
+    bool m_bHelpShown = false;
+    // When a network game last refused to pause, for the HUD's notice.
+    int m_iNoPauseTicks = 0;
+    bool m_bNoPauseShown = false;
+    // The levels whose attempt began in this run: the goal card is shown
+    // before the first one only.
+    std::set<std::string> m_AttemptedLevels;
+    // Deaths on the first level in this run: the first is explained.
+    int m_iFirstLevelDeaths = 0;
     // False on a server that plays no hero and no monster of its own: it has
     // no name and no score to give, and holds only the others' replicas.
     bool m_bLocalPlayer = true;

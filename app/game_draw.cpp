@@ -4,6 +4,7 @@
 
 #include "app/game.h"
 #include "app/recorder.h"
+#include "gfx/font.h"
 #include "gfx/gl.h"
 #include "gfx/title_screen.h"
 #include "platform/ticks.h"
@@ -16,6 +17,8 @@ const float ARENA_SKY[3] = {0.1f, 0.12f, 0.19f};
 
 void CGame::draw()
 {
+    m_FrameTexts.clear();
+    CFont::s_pDrawnTexts = m_bScreenshotTexts ? &m_FrameTexts : nullptr;
     if (m_iState == GAME_STATE_INTRO) {
         if (isNetworkGame() || m_iIntroDone != 0)
             leaveIntro();
@@ -40,6 +43,8 @@ void CGame::draw()
             drawHud();
             if (!isPlayingBack())
                 drawMonsterCompass();
+            if (isGoalCardShown())
+                drawGoalCard();
         }
         if (m_iState == GAME_STATE_TEXT_INPUT)
             drawNameBox();
@@ -58,6 +63,9 @@ void CGame::draw()
             drawStats();
         else if (m_iState == GAME_STATE_TITLE)
             m_pTitle->draw();
+        drawPauseMarks();
+        if (m_bHelpShown)
+            drawHelp();
     }
     drawFlash();
 }

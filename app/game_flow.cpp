@@ -169,6 +169,7 @@ bool CGame::loadLevel(const char* name, bool custom)
         CLevel* level = dynamic_cast<CLevel*>(object);
         if (!level)
             throw CPersistException("PERSIST: %s does not hold a level !", path.c_str());
+        level->m_sDescription = CPersistFactory::get()->lastComment();
         const std::string fault = levelLimitFault(*level);
         if (!fault.empty())
             throw CPersistException("CLevel: %.300s - %.300s", path.c_str(), fault.c_str());
@@ -299,6 +300,7 @@ void CGame::beginAttempt()
         m_pRecorder->start(RECORDER_RECORDING);
     m_dFlashLevel = 0.6;
     m_iLevelStartTicks = ticks::now();
+    m_AttemptedLevels.insert(m_LevelName);
     for (CTrigger& trigger : m_Level.m_Triggers)
         resetTrigger(trigger);
     CSound::get()->setPitch(m_iSoundSource, 1.0);
@@ -331,6 +333,8 @@ void CGame::endAttempt()
         m_bNewRecord = false;
         return;
     }
+    if (!won && !m_LevelFiles.empty() && m_LevelName == m_LevelFiles[0])
+        ++m_iFirstLevelDeaths;
     // The record may have gone with a progress reset since the attempt began:
     // find it again by name, or create it.
     const int index = m_CurrentInfo.m_iIndex;

@@ -71,6 +71,9 @@ struct CEditorState {
     double gridStep = 0.1;
     bool saveRequested = false;
     bool loadRequested = false;
+    // The text entry is the level's description (d), typed into `description`.
+    bool describing = false;
+    std::string description;
 
     // The level as it was before each of the last edits, newest last.
     std::deque<CLevel> undo;

@@ -34,7 +34,7 @@ const char* const COMMON_HELP[] = {
     "Ctrl+Z: undo   h: hide this help",
     "Up / Down: arena size   a: auto borders",
     "r: new level   s: save   l: load",
-    "n: next trigger",
+    "n: next trigger   d: description",
 };
 
 const std::vector<std::vector<const char*>> MODE_HELP = {
