@@ -19,7 +19,7 @@ std::string everyCode()
     std::string text;
     for (int c = 1; c < 256; ++c)
         text += static_cast<char>(c);
-    return text;
+    return text + "\u00b7 \u2014";
 }
 
 }  // namespace
