@@ -1,7 +1,7 @@
 // A TCP byte stream as a server sends it to a client that has joined, to a
-// real client game over the loopback: this target plays the server (welcome,
-// client list, ids, the end of the sync, level0 to load), then sends the
-// input. Its first byte: bit 7 set, the rest is the raw stream (framing
+// real client game over the loopback: this target plays the server
+// (welcome, client list, ids, the end of the sync, level0 to load, its
+// mode), then sends the input. Its first byte: bit 7 set, the rest is the raw stream (framing
 // included), and the client joins again afterwards, so that no half frame
 // reaches the next input; clear, the rest is a series of messages, each a
 // 2-byte big-endian length and its bytes, sent as frames. The low 6 bits set
@@ -52,6 +52,8 @@ void sendJoin()
     g_Server.sendMessage(NG_MSG_IDS, CLIENT_ID, NTWRK_SERVER_ID, ids.data(), ids.size());
     g_Server.sendMessage(NG_MSG_GHOSTS_SENT, CLIENT_ID, NTWRK_SERVER_ID, nullptr, 0);
     g_Server.sendMessage(GAME_NG_LOAD_LEVEL, CLIENT_ID, 0, "level0", 7);
+    const unsigned char udp = 0;  // the server's mode: replicas over UDP
+    g_Server.sendMessage(GAME_NG_MODE, CLIENT_ID, 0, &udp, 1);
 }
 
 // The client connects and is sent its join; its messages are waiting once
@@ -73,9 +75,9 @@ void connectClient()
     // Before the game exists nobody would take the game's messages: they
     // wait in the queue for its start-up.
     const long long until = fuzz::rawMs() + 5000;
-    while (network->queuedMessages() < 5 && fuzz::rawMs() < until)
+    while (network->queuedMessages() < 6 && fuzz::rawMs() < until)
         usleep(1000);
-    fuzz::check(network->queuedMessages() >= 5, "the client did not read its join");
+    fuzz::check(network->queuedMessages() >= 6, "the client did not read its join");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "tests/fuzz/fuzz_net_server.h"
@@ -21,16 +22,24 @@ namespace {
 fuzz::CFuzzPeer g_Peer;
 fuzz::CNamedLevels g_Levels;
 
-// The state a client's entity announces itself with (position, orientation,
-// speed, radius), as a game of ours sent it.
+// The state a client's monster announces itself with (position, speed, the
+// orientation (0, 0, 0, 1), mass 1, radius 0.2, shown), as a game of ours
+// sent it; its hero's differs in the radius (0.15).
 const unsigned char ENTITY_STATE[44] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3f, 0, 0, 0x80, 0x3f, 0xcd, 0xcc, 0x4c, 0x3e};
+                                        0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3f, 0, 0, 0x80, 0x3f, 0xcd, 0xcc, 0x4c, 0x3e,
+                                        0, 0, 0, 0};
 
 void announceEntities(int id)
 {
     const int entities[2][2] = {{1000, 2}, {1001, 1}};  // id, type: a monster and a hero
     for (const auto& e : entities) {
-        const CBytes announcement = encodeNewGhost(e[0], e[1], id, ENTITY_STATE, sizeof(ENTITY_STATE));
+        unsigned char state[sizeof(ENTITY_STATE)];
+        std::memcpy(state, ENTITY_STATE, sizeof(state));
+        if (e[1] == 1) {
+            const unsigned char heroRadius[4] = {0x9a, 0x99, 0x19, 0x3e};
+            std::memcpy(state + 36, heroRadius, 4);
+        }
+        const CBytes announcement = encodeNewGhost(e[0], e[1], id, state, sizeof(state));
         g_Peer.sendMessage(NG_MSG_NEW_GHOST, NTWRK_DEST_OTHERS, static_cast<uint8_t>(id), announcement.data(),
                            announcement.size());
     }
