@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "tests/fuzz/fuzz_net_server.h"
@@ -21,29 +20,6 @@ namespace {
 
 fuzz::CFuzzPeer g_Peer;
 fuzz::CNamedLevels g_Levels;
-
-// The state a client's monster announces itself with (position, speed, the
-// orientation (0, 0, 0, 1), mass 1, radius 0.2, shown), as a game of ours
-// sent it; its hero's differs in the radius (0.15).
-const unsigned char ENTITY_STATE[44] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                        0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3f, 0, 0, 0x80, 0x3f, 0xcd, 0xcc, 0x4c, 0x3e,
-                                        0, 0, 0, 0};
-
-void announceEntities(int id)
-{
-    const int entities[2][2] = {{1000, 2}, {1001, 1}};  // id, type: a monster and a hero
-    for (const auto& e : entities) {
-        unsigned char state[sizeof(ENTITY_STATE)];
-        std::memcpy(state, ENTITY_STATE, sizeof(state));
-        if (e[1] == 1) {
-            const unsigned char heroRadius[4] = {0x9a, 0x99, 0x19, 0x3e};
-            std::memcpy(state + 36, heroRadius, 4);
-        }
-        const CBytes announcement = encodeNewGhost(e[0], e[1], id, state, sizeof(state));
-        g_Peer.sendMessage(NG_MSG_NEW_GHOST, NTWRK_DEST_OTHERS, static_cast<uint8_t>(id), announcement.data(),
-                           announcement.size());
-    }
-}
 
 std::vector<std::vector<unsigned char>> splitDatagrams(const uint8_t* data, size_t size)
 {
@@ -84,9 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int id = fuzz::joinServer(g_Peer);
     CNetwork* network = CNetwork::get();
-    announceEntities(id);
-    const size_t ghosts = g_pGame->m_Ghosts.size();
-    fuzz::pumpUntil([&] { return g_pGame->m_Ghosts.size() >= ghosts + 2; }, 2000, &g_Peer);
+    fuzz::announceEntities(g_Peer, id);
     const uint64_t before = network->bytesReceived();
     uint64_t sent = 0;
     for (std::vector<unsigned char>& d : datagrams) {

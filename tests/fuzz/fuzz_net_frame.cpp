@@ -1,5 +1,6 @@
-// A TCP byte stream as a client sends it after its join, to a real server
-// game over the loopback: the transport cuts it into frames (the input's
+// A TCP byte stream as a client sends it after its join and the
+// announcement of its monster and hero, to a real server game over the
+// loopback: the transport cuts it into frames (the input's
 // first byte sets the piece size, so that frames arrive split), handles its
 // own messages and hands the others to the game, which steps and draws with
 // the replicas they built; then the client leaves. Every frame a reader cuts
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!g_Levels.provide(messages))
         return 0;
     const int id = fuzz::joinServer(g_Peer);
+    fuzz::announceEntities(g_Peer, id);
     CNetwork* network = CNetwork::get();
     const uint64_t before = network->bytesReceived();
     const size_t piece = 1 + data[0] % 64;

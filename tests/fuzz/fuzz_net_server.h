@@ -59,6 +59,33 @@ inline int joinServer(CFuzzPeer& peer)
     return id;
 }
 
+// The state a client's monster announces itself with (position, speed, the
+// orientation (0, 0, 0, 1), mass 1, radius 0.2, shown), as a game of ours
+// sent it; its hero's differs in the radius (0.15).
+const unsigned char ENTITY_STATE[44] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                        0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3f, 0, 0, 0x80, 0x3f, 0xcd, 0xcc, 0x4c, 0x3e,
+                                        0, 0, 0, 0};
+
+// The client announces its monster (id 1000) and hero (id 1001), as a
+// joining client does, so that what the input says of them finds replicas.
+inline void announceEntities(CFuzzPeer& peer, int id)
+{
+    const int entities[2][2] = {{1000, 2}, {1001, 1}};  // id, type: a monster and a hero
+    for (const auto& e : entities) {
+        unsigned char state[sizeof(ENTITY_STATE)];
+        std::memcpy(state, ENTITY_STATE, sizeof(state));
+        if (e[1] == 1) {
+            const unsigned char heroRadius[4] = {0x9a, 0x99, 0x19, 0x3e};
+            std::memcpy(state + 36, heroRadius, 4);
+        }
+        const CBytes announcement = encodeNewGhost(e[0], e[1], id, state, sizeof(state));
+        peer.sendMessage(NG_MSG_NEW_GHOST, NTWRK_DEST_OTHERS, static_cast<uint8_t>(id), announcement.data(),
+                         announcement.size());
+    }
+    const size_t ghosts = g_pGame->m_Ghosts.size();
+    pumpUntil([&] { return g_pGame->m_Ghosts.size() >= ghosts + 2; }, 2000, &peer);
+}
+
 // Steps the game with what the peer built, then the peer leaves: the server
 // must see it go.
 inline void stepAndLeave(CFuzzPeer& peer, int id)

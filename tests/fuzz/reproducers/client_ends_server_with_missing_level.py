@@ -6,7 +6,9 @@ and a name with no level behind it ends the server (exit code 255, after the
 gives every level a LOAD_LEVEL names a file, so that it can go on fuzzing);
 the same message in a datagram does it too: net_datagram_load_level_of_missing_level
 beside this file is the net_datagram target's input that found it (before
-that target made the named levels exist).
+that target made the named levels exist). Since the rule that only the
+server decides the game, the server drops the message ("server message 384
+from 1 dropped") and plays on: the script now shows that.
 
 Run from a game directory, in a network namespace of its own:
   unshare -n sh -c 'ip link set lo up; ./vorbix -server -level level0 & \
