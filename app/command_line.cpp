@@ -51,6 +51,8 @@ void printOptions(std::ostream& err)
         << "  -play <record file name>   play a replay file (every attempt is written to replay.vorbix)"
         << std::endl
         << "  -server                    start a network game as its server" << std::endl
+        << "  -dedicated                 serve a network game without a window, sound or player" << std::endl
+        << "                             (TCP and UDP port 6333; the level is -level, else level0)" << std::endl
         << "  -client <hostname> <port>  join the server <hostname>, receiving on UDP <port>" << std::endl
         << "  -tcp                       network objects over TCP only (no UDP)" << std::endl
         << gameFoldersDescription();
@@ -81,6 +83,8 @@ bool parseCommandLine(int argc, const char* const* argv, CCommandLine& s, std::o
             err << "fullscreen enabled" << std::endl;
         } else if (std::strcmp(word, "-server") == 0) {
             s.server = true;
+        } else if (std::strcmp(word, "-dedicated") == 0) {
+            s.dedicated = true;
         } else if (std::strcmp(word, "-reset") == 0) {
             s.reset = true;
         } else if (std::strcmp(word, "-tcp") == 0) {
@@ -127,6 +131,13 @@ bool parseCommandLine(int argc, const char* const* argv, CCommandLine& s, std::o
             return false;
         }
     }
+    if (s.dedicated && (s.client || s.hasReplay || s.reset)) {
+        err << "-dedicated serves a network game with no player: it cannot be combined with "
+            << (s.client ? "-client" : s.hasReplay ? "-play" : "-reset") << std::endl;
+        return false;
+    }
+    if (s.dedicated)
+        s.server = true;
     if (s.client)
         s.server = false;
     return true;

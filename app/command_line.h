@@ -10,6 +10,8 @@ struct CCommandLine {
     int height = 768;
     bool fullScreen = false;
     bool server = false;
+    // "-dedicated": a server with no window, no sound and no player of its own.
+    bool dedicated = false;
     bool client = false;
     std::string hostName;
     unsigned short clientUdpPort = 6334;

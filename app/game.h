@@ -15,9 +15,11 @@
 //   level/trigger.cpp     triggers and gates
 //   level/editor_*.cpp    the level editor
 //   gfx/hud.cpp           HUD, flash, name box, statistics
+//   gfx/cards.cpp         goal card, help page, pause mark
 
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@ class CGhostMonster;
 class CRecorder;
 class CFont;
 class CTitleScreen;
+class IGameEvents;
 
 // A network score: deaths, kills, suicides.
 struct CPlayerScore {
@@ -84,6 +87,8 @@ public:
 
     // --- level editor (level/editor_*.cpp) ---
     void editorKey(int key);
+    // The text entry of the level's description (editor key d).
+    void describeKey(int key, int modifiers, int character);
     void editorMouse(int button, int eventType, int x, int y);
     void editorMouseMotion(int x, int y);
     void drawEditor();
@@ -129,6 +134,10 @@ public:
     CVertex flashColour(int t0, int T, bool death) const;
     void drawMonsterCompass();
     void leaveIntro();
+    // Frees the intro's relief; the next frame leaves the intro.
+    void finishIntro();
+    // A key or a click in the intro: true when it ended the intro.
+    bool skipIntro();
     void measureFrameRate();
 
     // --- level geometry, forwarded to the current level ---
@@ -165,6 +174,20 @@ public:
     void drawNameBox();
     void drawStats();
 
+    // --- the game explains itself: goal card, help, pause (gfx/cards.cpp,
+    // app/game_input.cpp) ---
+    void drawGoalCard();
+    void drawHelp();
+    void drawPauseMarks();
+    bool isGoalCardShown() const;
+    bool isDeathExplained() const;
+    // Single-player only: P, and the help over a level, stop everything.
+    bool isPauseWanted() const;
+    // Holds or releases the tick source as isPauseWanted() says.
+    void applyPause();
+    void onPauseKey();
+    void onHelpKey();
+
     // --- level model (level/level_ops.cpp) ---
     void resetLevel();
     bool saveLevel(const char* name);
@@ -182,6 +205,24 @@ public:
     void onKillerMessage(const unsigned char* payload, size_t size, int sender);
     void sendPlayerName(int dest);
     void sendPlayerScore(int dest);
+    bool isServerOnly(uint32_t type) const override;
+    bool acceptsUpdate(IGhost* ghost, const void* data, int size) override;
+    void onNetworkReady() override;
+    // Why this client cannot play with its server (empty: it can), and the
+    // end of such a join.
+    std::string joinRefusal() const;
+    [[noreturn]] void refuseJoin(const std::string& refusal);
+    // The server starts the next match for everybody; what the others do
+    // with the server's next match and end of match.
+    void startNextMatch();
+    void applyContinue();
+    void applyEndMatch();
+    // The level the server named during the join, loaded by waitForLevelName.
+    std::string m_sServerLevel;
+    int m_iServerTcpOnly = -1;  // the server's "-tcp" once it said (0 or 1)
+    bool m_bMatchOver = false;
+    int m_iMatchWinner = 0;  // the server's: who ended the last match
+    std::map<int, int> m_MatchKills;  // the server's count of this match's kills
 
     // --- persistence ---
     PERSIST_MEMBERS_BEGIN
@@ -263,6 +304,25 @@ public:
     CLevelInfo m_CurrentInfo;
     CEditorState m_Editor;
     int m_iPendingScreenshots = 0;
+    // Each screenshot also writes the texts drawn in its frame, one per line,
+    // as scrshotNNN.txt (VORBIX_SCREENSHOT_TEXTS=1).
+    bool m_bScreenshotTexts = false;
+    std::vector<std::string> m_FrameTexts;
+    bool m_bPaused = false;
+    bool m_bHelpShown = false;
+    // When a network game last refused to pause, for the HUD's notice.
+    int m_iNoPauseTicks = 0;
+    bool m_bNoPauseShown = false;
+    // The levels whose attempt began in this run: the goal card is shown
+    // before the first one only.
+    std::set<std::string> m_AttemptedLevels;
+    // Deaths on the first level in this run: the first is explained.
+    int m_iFirstLevelDeaths = 0;
+    // False on a server that plays no hero and no monster of its own: it has
+    // no name and no score to give, and holds only the others' replicas.
+    bool m_bLocalPlayer = true;
+    // Told of joins, leaves, kills and match ends when set (not owned).
+    IGameEvents* m_pEvents = nullptr;
 
     CGame(const CGame&) = delete;
     CGame& operator=(const CGame&) = delete;

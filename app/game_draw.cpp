@@ -4,6 +4,7 @@
 
 #include "app/game.h"
 #include "app/recorder.h"
+#include "gfx/font.h"
 #include "gfx/gl.h"
 #include "gfx/title_screen.h"
 #include "platform/ticks.h"
@@ -16,6 +17,8 @@ const float ARENA_SKY[3] = {0.1f, 0.12f, 0.19f};
 
 void CGame::draw()
 {
+    m_FrameTexts.clear();
+    CFont::s_pDrawnTexts = m_bScreenshotTexts ? &m_FrameTexts : nullptr;
     if (m_iState == GAME_STATE_INTRO) {
         if (isNetworkGame() || m_iIntroDone != 0)
             leaveIntro();
@@ -36,12 +39,12 @@ void CGame::draw()
         drawLevelFloor();
         if (m_Level.m_bAutoBorders)
             drawCornerTowersLit();
-        // The editor's map hides the play view; none of the play's texts
-        // show through beside it.
-        if (m_iState != GAME_STATE_TITLE && m_iState != GAME_STATE_EDITOR) {
+        if (m_iState != GAME_STATE_TITLE) {
             drawHud();
             if (!isPlayingBack())
                 drawMonsterCompass();
+            if (isGoalCardShown())
+                drawGoalCard();
         }
         if (m_iState == GAME_STATE_TEXT_INPUT)
             drawNameBox();
@@ -60,6 +63,9 @@ void CGame::draw()
             drawStats();
         else if (m_iState == GAME_STATE_TITLE)
             m_pTitle->draw();
+        drawPauseMarks();
+        if (m_bHelpShown)
+            drawHelp();
     }
     drawFlash();
 }
@@ -85,7 +91,9 @@ void CGame::leaveIntro()
         return;
     }
     m_iState = GAME_STATE_TEXT_INPUT;
-    m_iStateAfterText = GAME_STATE_COUNTDOWN;
+    // A match that ended during the start-up shows its statistics after the
+    // name, as the others see them.
+    m_iStateAfterText = m_bMatchOver ? GAME_STATE_LEVEL_STATS : GAME_STATE_COUNTDOWN;
     m_bSendName = true;
     std::snprintf(m_szText, sizeof(m_szText), "%s", m_PlayerName.c_str());
     std::snprintf(m_szPrompt, sizeof(m_szPrompt), "Enter you name:");

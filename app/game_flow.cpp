@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "app/game_events.h"
 #include "app/recorder.h"
 #include "entities/ball.h"
 #include "entities/ghost_hero.h"
@@ -190,6 +191,7 @@ bool CGame::loadLevel(const char* name, bool custom)
         CLevel* level = dynamic_cast<CLevel*>(object);
         if (!level)
             throw CPersistException("PERSIST: %s does not hold a level !", path.c_str());
+        level->m_sDescription = CPersistFactory::get()->lastComment();
         const std::string fault = levelLimitFault(*level);
         if (!fault.empty())
             throw CPersistException("CLevel: %.300s - %.300s", path.c_str(), fault.c_str());
@@ -215,11 +217,14 @@ void CGame::restartLevel()
     const int clientId = m_pNetwork->clientId();
     const std::vector<CVertex>& monsterStarts = m_Level.m_MonstersStart;
     const std::vector<CVertex>& ballStarts = m_Level.m_BallsStart;
-    if (m_Monsters.size() != monsterStarts.size()) {
+    // A network player has one monster, whatever the level holds: it is
+    // kept (and stays announced) from one attempt to the next. A server
+    // without a player of its own makes neither hero nor monster.
+    const size_t count = network ? 1 : monsterStarts.size();
+    if (m_bLocalPlayer && m_Monsters.size() != count) {
         for (CMonster* monster : m_Monsters)
             delete monster;
         m_Monsters.clear();
-        const size_t count = network ? 1 : monsterStarts.size();
         for (size_t i = 0; i < count; ++i) {
             CMonster* monster = new CMonster(this);
             if (network) {
@@ -241,32 +246,41 @@ void CGame::restartLevel()
             monster->m_Move = CVertex();
             monster->m_Force = CVertex();
         }
-    } else if (m_bFirstStart && !m_Monsters.empty()) {
-        // Without ball starts every client takes the first monster start.
+    } else if (!m_Monsters.empty()) {
+        // Every attempt, as in a single-player game: the monster at rest at
+        // its start. Without ball starts every client takes the first
+        // monster start.
         CVertex start = monsterStarts.empty() ? m_Level.m_PlayerStart : monsterStarts[0];
         if (clientId >= 1 && !ballStarts.empty())
             start = ballStarts[(2 * clientId - 1) % ballStarts.size()];
-        m_Monsters[0]->m_Pos = start;
-        m_Monsters[0]->m_Pos.z = m_Monsters[0]->m_dRadius;
+        CMonster* monster = m_Monsters[0];
+        monster->m_Pos = start;
+        monster->m_Pos.z = monster->m_dRadius;
+        monster->m_LastGoodPos = monster->m_Pos;
+        monster->m_Speed = CVertex();
+        monster->m_Move = CVertex();
+        monster->m_Force = CVertex();
     }
 
-    if (!m_pHero) {
+    if (!m_pHero && m_bLocalPlayer) {
         m_pHero = new CHero(this, &m_Balls);
         if (network) {
             registerGhostMaster(m_pHero);
             m_pHero->m_Colour = playerColour(clientId);
         }
     }
-    CVertex heroStart = m_Level.m_PlayerStart;
-    if (network && clientId >= 1 && !ballStarts.empty())
-        heroStart = ballStarts[(2 * clientId - 2) % ballStarts.size()];
-    m_pHero->m_Pos = heroStart;
-    m_pHero->m_Pos.z = m_pHero->m_dRadius;
-    m_pHero->reset();
-    for (CMonster* monster : m_Monsters)
-        monster->m_pHero = m_pHero;
-    m_pHero->m_bDead = false;
-    m_pHero->m_bFinished = false;
+    if (m_pHero) {
+        CVertex heroStart = m_Level.m_PlayerStart;
+        if (network && clientId >= 1 && !ballStarts.empty())
+            heroStart = ballStarts[(2 * clientId - 2) % ballStarts.size()];
+        m_pHero->m_Pos = heroStart;
+        m_pHero->m_Pos.z = m_pHero->m_dRadius;
+        m_pHero->reset();
+        for (CMonster* monster : m_Monsters)
+            monster->m_pHero = m_pHero;
+        m_pHero->m_bDead = false;
+        m_pHero->m_bFinished = false;
+    }
 
     for (CBall* ball : m_Balls)
         delete ball;
@@ -300,7 +314,7 @@ void CGame::restartLevel()
 
     // The view looks from the hero towards the first monster; without one it
     // looks along +y.
-    if (!m_Monsters.empty()) {
+    if (!m_Monsters.empty() && m_pHero) {
         const CVertex d = m_Monsters[0]->m_Pos - m_pHero->m_Pos;
         m_dCameraYaw = std::atan2(d.y, d.x) - 1.570796326795;
     } else {
@@ -317,6 +331,7 @@ void CGame::beginAttempt()
         m_pRecorder->start(RECORDER_RECORDING);
     m_dFlashLevel = 0.6;
     m_iLevelStartTicks = ticks::now();
+    m_AttemptedLevels.insert(m_LevelName);
     for (CTrigger& trigger : m_Level.m_Triggers)
         resetTrigger(trigger);
     CSound::get()->setPitch(m_iSoundSource, 1.0);
@@ -333,11 +348,12 @@ void CGame::endAttempt()
     // recording nor counts in the statistics.
     if (wasPlayingBack)
         return;
+    // A network game records nothing: the last replay stays as it was.
+    if (isNetworkGame())
+        return;
     // A player folder that cannot be written was reported at the start.
     if (playerFilesWritable())
         m_pRecorder->save(playerFile(REPLAY_FILE).c_str());
-    if (isNetworkGame())
-        return;
     m_CurrentInfo.m_iLastTime = ticks::since(m_iLevelStartTicks);
     if (won) {
         m_CurrentInfo.m_iVictories += 1;
@@ -349,6 +365,8 @@ void CGame::endAttempt()
         m_bNewRecord = false;
         return;
     }
+    if (!won && !m_LevelFiles.empty() && m_LevelName == m_LevelFiles[0])
+        ++m_iFirstLevelDeaths;
     // The record may have gone with a progress reset since the attempt began:
     // find it again by name, or create it.
     const int index = m_CurrentInfo.m_iIndex;
@@ -369,16 +387,24 @@ void CGame::onStartKey(int key, int /*modifiers*/, bool fromNetwork)
 {
     if (key != GAME_KEY_SPACE)
         return;
+    // The server starts the next match for everybody; a client asks it to.
+    if (isNetworkGame() && !fromNetwork) {
+        if (m_pNetwork->isServer())
+            startNextMatch();
+        else
+            m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_SERVER, GAME_NG_CONTINUE, nullptr, 0);
+        return;
+    }
     m_bFirstStart = false;
     m_iStateTicks = ticks::now();
     m_iState = GAME_STATE_COUNTDOWN;
     if (isNetworkGame()) {
         for (auto& entry : m_GhostHeroes)
             entry.second->m_bAway = false;
-        if (!fromNetwork)
-            m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, GAME_NG_CONTINUE, nullptr, 0);
         m_NetScore = CPlayerScore();
         restartLevel();
+        if (m_pEvents)
+            m_pEvents->onMatchStart();
     } else if (m_pHero && m_pHero->m_bFinished && !m_bCustomLevel && !m_bEditorTestRun && !m_LevelFiles.empty()) {
         m_iCurrentLevel = (m_iCurrentLevel + 1) % static_cast<int>(m_LevelFiles.size());
         loadLevel(nullptr, true);
@@ -418,13 +444,27 @@ void CGame::waitForLevelName()
 {
     std::fprintf(stderr, "Waiting for level name ... ");
     const int start = ticks::now();
-    while (m_LevelName.empty()) {
+    // The server sends its mode with the level's name.
+    while (m_sServerLevel.empty() || m_iServerTcpOnly < 0) {
         m_pNetwork->processMessages();
+        if (m_pNetwork->isServerLost()) {
+            std::fprintf(stderr, "\n");
+            const std::string reason = m_pNetwork->serverLossReason();
+            throw CException("%s", reason.empty() ? "Server disconnected !" : reason.c_str());
+        }
         if (ticks::since(start) > 5000) {
             std::fprintf(stderr, "\n");
             throw CException("Server did not send level information after 5 sec. ! Exiting.");
         }
     }
+    // Out of the message pass, so that ending here ends the connection at
+    // once and the server sees this player go.
+    std::string refusal = joinRefusal();
+    if (refusal.empty() && !isRegularFile(levelFileToRead(m_sServerLevel)))
+        refusal = "The server plays level " + m_sServerLevel + ", which is not in your levels/ folder";
+    if (!refusal.empty())
+        refuseJoin(refusal);
+    loadLevel(m_sServerLevel.c_str(), true);
     std::fprintf(stderr, "ok (%s)\n", m_LevelName.c_str());
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/game.h"
 #include "app/recorder.h"
@@ -53,6 +54,25 @@ std::string nextScreenshotName()
     return screenshotName(s_iScreenshotCounter++);
 }
 
+// The screens that explain themselves on F1; the editor has its own help.
+bool hasHelp(int state)
+{
+    return state == GAME_STATE_PLAYING || state == GAME_STATE_COUNTDOWN || state == GAME_STATE_TITLE ||
+           state == GAME_STATE_LEVEL_STATS;
+}
+
+// "scrshot000.tga" -> "scrshot000.txt": the frame's texts, one per line.
+void writeScreenshotTexts(const std::string& pictureName, const std::vector<std::string>& texts)
+{
+    std::string text;
+    for (const std::string& t : texts)
+        text += t + "\n";
+    const std::string name = pictureName.substr(0, pictureName.size() - 4) + ".txt";
+    std::string reason;
+    if (!replaceFileAtomically(name, text, reason))
+        std::fprintf(stderr, "Screenshot: %s cannot be written (%s)\n", name.c_str(), reason.c_str());
+}
+
 bool isLetterOrDigit(int key)
 {
     return (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
@@ -72,6 +92,8 @@ void CGame::writePendingScreenshots()
             // A full disk costs the picture, not the game.
             std::fprintf(stderr, "Screenshot: %s\n", e.getMessage());
         }
+        if (m_bScreenshotTexts)
+            writeScreenshotTexts(name, m_FrameTexts);
     }
 }
 
@@ -80,6 +102,12 @@ void CGame::onKeyDown(int key, int modifiers, int character)
     if (key < 0 || key >= 1024)
         return;
     if (key == GAME_KEY_ESCAPE) {
+        // Escape closes the help first; only then does it quit.
+        if (m_bHelpShown) {
+            m_bHelpShown = false;
+            applyPause();
+            return;
+        }
         if (m_iState == GAME_STATE_EDITOR && m_Editor.unsavedEdits && !m_Editor.escapeArmed) {
             m_Editor.escapeArmed = true;
             showEditorMessage("Unsaved changes - Escape again quits");
@@ -96,11 +124,39 @@ void CGame::onKeyDown(int key, int modifiers, int character)
     else
         m_Keys[key] = m_Keys[key] == 0 ? 1 : 0;
 
+    if (m_iState == GAME_STATE_INTRO && skipIntro())
+        return;
+    if (key == GAME_KEY_F1 && hasHelp(m_iState)) {
+        onHelpKey();
+        return;
+    }
+    // The help and the pause take every key but their own (and F12 and
+    // Escape above).
+    if (m_bHelpShown)
+        return;
+    if (key == 'p' && (m_iState == GAME_STATE_PLAYING || m_iState == GAME_STATE_COUNTDOWN)) {
+        onPauseKey();
+        return;
+    }
+    if (m_bPaused)
+        return;
+
     switch (m_iState) {
     case GAME_STATE_LEVEL_STATS:
+        // The attempt just ended is still in the recorder.
+        if (key == 'r' && !isNetworkGame()) {
+            m_iState = GAME_STATE_PLAYING;
+            m_bDeathFlash = false;
+            m_pRecorder->start(RECORDER_PLAYING);
+            break;
+        }
         onStartKey(key, modifiers, false);
         break;
     case GAME_STATE_TEXT_INPUT: {
+        if (m_Editor.describing) {
+            describeKey(key, modifiers, character);
+            break;
+        }
         const size_t length = std::strlen(m_szText);
         // Without a translation (synthetic events) a letter or digit key
         // types itself.
@@ -176,6 +232,36 @@ void CGame::onGameKey(int key)
         enterEditor();
 }
 
+void CGame::onHelpKey()
+{
+    m_bHelpShown = !m_bHelpShown;
+    applyPause();
+}
+
+void CGame::onPauseKey()
+{
+    if (isNetworkGame()) {
+        // The others play on: the notice says so instead of stopping anyone.
+        m_bNoPauseShown = true;
+        m_iNoPauseTicks = ticks::now();
+        std::fprintf(stderr, "A network game cannot pause\n");
+        return;
+    }
+    m_bPaused = !m_bPaused;
+    std::fprintf(stderr, m_bPaused ? "Paused\n" : "Resumed\n");
+    applyPause();
+}
+
+bool CGame::isPauseWanted() const { return !isNetworkGame() && (m_bPaused || m_bHelpShown); }
+
+void CGame::applyPause()
+{
+    if (isPauseWanted())
+        ticks::hold();
+    else
+        ticks::release();
+}
+
 void CGame::enterEditor()
 {
     restartLevel();
@@ -224,6 +310,8 @@ void CGame::onMouseButton(int button, int eventType, int x, int y)
         m_iMouseY = y;
         m_bMouseLook = eventType == MOUSE_BUTTON_DOWN_EVENT;
     }
+    if (m_iState == GAME_STATE_INTRO && eventType == MOUSE_BUTTON_DOWN_EVENT)
+        skipIntro();
     if (m_iState == GAME_STATE_EDITOR && eventType == MOUSE_BUTTON_DOWN_EVENT)
         editorMouse(button, eventType, x, y);
 }

@@ -2,6 +2,7 @@
 // colours and the monster compass.
 
 #include <cmath>
+#include <cstdio>
 
 #include "app/frame_clock.h"
 #include "app/game.h"
@@ -22,6 +23,7 @@ const double PI = 3.14159265359;
 const double RAD_TO_DEG = -57.29577951307855;  // negated: the view turns against the camera
 const int INTRO_LENGTH = 12000;
 const int INTRO_TEXT_AFTER = 10000;
+const int INTRO_UNSKIPPABLE = 1000;
 const int MATERIAL_INTRO = 4;
 
 double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
@@ -185,17 +187,32 @@ void CGame::drawIntro()
         glPopAttrib();
     }
 
-    if (elapsed > INTRO_LENGTH) {
-        if (m_iIntroTexture) {
-            glDeleteTextures(1, &m_iIntroTexture);
-            m_iIntroTexture = 0;
-        }
-        if (MATERIAL_INTRO < int(m_Materials.size())) {
-            delete m_Materials[MATERIAL_INTRO];
-            m_Materials[MATERIAL_INTRO] = nullptr;
-        }
-        ++m_iIntroDone;
+    if (elapsed > INTRO_LENGTH)
+        finishIntro();
+}
+
+void CGame::finishIntro()
+{
+    if (m_iIntroTexture) {
+        glDeleteTextures(1, &m_iIntroTexture);
+        m_iIntroTexture = 0;
     }
+    if (MATERIAL_INTRO < int(m_Materials.size())) {
+        delete m_Materials[MATERIAL_INTRO];
+        m_Materials[MATERIAL_INTRO] = nullptr;
+    }
+    ++m_iIntroDone;
+}
+
+bool CGame::skipIntro()
+{
+    // The first second belongs to the intro: a key still held from starting
+    // the game, or pressed at once, does not throw it away unseen.
+    if (m_iState != GAME_STATE_INTRO || m_iIntroDone != 0 || ticks::since(m_iStateTicks) < INTRO_UNSKIPPABLE)
+        return false;
+    std::fprintf(stderr, "Intro skipped after %d ms\n", ticks::since(m_iStateTicks));
+    finishIntro();
+    return true;
 }
 
 CVertex CGame::flashColour(int t0, int T, bool death) const

@@ -25,6 +25,8 @@ enum {
     GAME_NG_TRIGGER_OFF = 393,
     GAME_NG_TRIGGER_HIT = 394,
     GAME_NG_RESPAWN = 395,
+    // The server's "-tcp" to a joiner, and a joiner's to the server: one byte.
+    GAME_NG_MODE = 396,
 };
 
 // SDL 1.2 key symbols the game names.
@@ -38,6 +40,7 @@ enum {
     GAME_KEY_DOWN = 274,
     GAME_KEY_RIGHT = 275,
     GAME_KEY_LEFT = 276,
+    GAME_KEY_F1 = 282,
     GAME_KEY_F12 = 293,
     GAME_KEY_RCTRL = 305,
     GAME_KEY_LCTRL = 306,

@@ -93,10 +93,12 @@ void CGame::update()
         m_dCameraPitch = clampCameraPitch(m_dCameraPitch);
     }
     if (m_iState != GAME_STATE_TEXT_INPUT) {
-        // 0.2 per 30 ms step, whatever the frame rate.
+        // 0.2 per 30 ms step, whatever the frame rate. P pauses a game:
+        // outside the editor the camera comes closer with I.
+        const int closer = m_iState == GAME_STATE_EDITOR ? SDLK_p : SDLK_i;
         if (m_Keys[SDLK_o])
             m_dCameraDistance += k * ZOOM_PER_STEP;
-        else if (m_Keys[SDLK_p])
+        else if (m_Keys[closer])
             m_dCameraDistance -= k * ZOOM_PER_STEP;
     }
 

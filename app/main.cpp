@@ -1,5 +1,6 @@
 // The program entry: SDL video with an OpenGL context, the 32-bit check, the
-// command line, the network side, the one CGame, and the main loop.
+// command line, the network side, the one CGame, and the main loop; or, with
+// -dedicated, the server without a window (app/dedicated_server.h).
 
 #include <SDL/SDL.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/dedicated_server.h"
 #include "app/main_loop.h"
 #include "app/video_setup.h"
 #include "app/frame_clock.h"
@@ -21,7 +23,9 @@
 #include "persist/persist.h"
 #include "platform/game_folders.h"
 #include "platform/message_box.h"
+#include "platform/environment.h"
 #include "platform/ticks.h"
+#include "platform/ticks_raw.h"
 #include "platform/video_driver.h"
 #include "sound/sound.h"
 
@@ -82,10 +86,34 @@ void printBanner()
     std::fprintf(stderr, "------------------------\n");
 }
 
+// VORBIX_TICK_STEP_MS=N (1 to 50): every pass of the main loop is one step of
+// exactly N ms of game time, never ahead of the real clock. A run then
+// depends on the order of the events, not on the machine's speed: the
+// end-to-end tests of pauses and timers rely on it. 0 when not set.
+int fixedTickStep()
+{
+    const std::string text = environmentValue("VORBIX_TICK_STEP_MS");
+    if (text.empty())
+        return 0;
+    char* end = nullptr;
+    const long step = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || step < 1 || step > FRAME_MAX_MS) {
+        std::fprintf(stderr, "VORBIX_TICK_STEP_MS must be 1 to %d ms, not '%.40s'\n", int(FRAME_MAX_MS), text.c_str());
+        std::exit(-1);
+    }
+    return static_cast<int>(step);
+}
+
+const int PAUSED_FRAME_MS = 10;
+
 [[noreturn]] void runMainLoop(const CCommandLine& settings)
 {
     CNetwork* network = CNetwork::get();
     CFrameStats& stats = frameStats();
+    const int step = fixedTickStep();
+    unsigned lastStepReal = rawTicksMs();
+    if (step)
+        ticks::setManual(ticks::now());
     for (;;) {
         pumpEvents();
         const uint64_t messagesStart = stats.beginMessages();
@@ -93,6 +121,23 @@ void printBanner()
         stats.endMessages(messagesStart);
         if (settings.client && !network->isActive())
             throw CException("Server disconnected !");
+        if (step) {
+            const unsigned real = rawTicksMs();
+            if (real - lastStepReal < static_cast<unsigned>(step)) {
+                SDL_Delay(1);
+                continue;
+            }
+            lastStepReal = real;
+            ticks::advance(step);
+        }
+        // A paused game steps nothing but still shows its screen and reads
+        // its keys, without spinning.
+        if (ticks::isHeld()) {
+            s_iFrameMs = 0;  // nothing that moves by the frame's length moves
+            drawFrame();
+            SDL_Delay(PAUSED_FRAME_MS);
+            continue;
+        }
         if (!measureFrame())
             continue;
         stats.beginStep(g_pGame->m_iState == GAME_STATE_PLAYING);
@@ -105,6 +150,8 @@ void printBanner()
 
 int run(int argc, char** argv)
 {
+    if (asksForDedicatedServer(argc, argv))
+        runDedicatedServer(argc, argv, APPLICATION_VERSION);
     chooseWindowVideoDriver();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "Media initialization failed: %s\n", SDL_GetError());
@@ -144,7 +191,13 @@ int run(int argc, char** argv)
     network->setTcpOnly(settings.tcpOnly);
     if (settings.client) {
         network->setClientUdpPort(settings.clientUdpPort);
-        network->startClient(settings.hostName.c_str());
+        try {
+            network->startClient(settings.hostName.c_str());
+        } catch (const CException& e) {
+            // Nothing was played: the start failed.
+            showMessageBox("Error", e.getMessage());
+            return EXIT_FAILURE;
+        }
     } else if (settings.server) {
         network->startServer();
     }
@@ -155,6 +208,7 @@ int run(int argc, char** argv)
     g_pGame->m_iScreenWidth = settings.width;
     g_pGame->m_iScreenHeight = settings.height;
     g_pGame->m_bTcpOnly = settings.tcpOnly;
+    g_pGame->m_bScreenshotTexts = environmentValue("VORBIX_SCREENSHOT_TEXTS") == "1";
     g_pGame->loadResources();
     CPersistFactory::get()->setApplicationVersion(APPLICATION_VERSION);
     g_pGame->loadProgress();

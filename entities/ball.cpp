@@ -11,6 +11,7 @@
 #include "entities/hero.h"
 #include "entities/monster.h"
 #include "entities/sphere_mesh.h"
+#include "gfx/drawing_choice.h"
 #include "gfx/shader.h"
 #include "gfx/shader_choice.h"
 #include "gfx/simple_shader.h"
@@ -29,6 +30,8 @@ const double SMALLEST_OFFSET2 = 1e-14;
 
 IShader* makeBallShader()
 {
+    if (!isDrawingOn())
+        return nullShader();
     IShader* shader = nullptr;
     if (bumpShaderPath() != SHADER_PATH_PLAIN) {
         CTexture* texture = loadTexture(dataFile("texs/ball.tga").c_str());

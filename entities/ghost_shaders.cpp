@@ -1,5 +1,6 @@
 #include "entities/ghost_shaders.h"
 
+#include "gfx/drawing_choice.h"
 #include "gfx/shader.h"
 #include "gfx/shader_choice.h"
 #include "gfx/simple_shader.h"
@@ -7,6 +8,8 @@
 
 IShader* ghostShader(const char* image, const char* alphaMap)
 {
+    if (!isDrawingOn())
+        return nullShader();
     IShader* shader = nullptr;
     if (bumpShaderPath() != SHADER_PATH_PLAIN) {
         CTexture* texture = loadTexture(image);

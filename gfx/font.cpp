@@ -37,7 +37,6 @@ bool rowInked(const CTexture& image, int y)
     return false;
 }
 
-bool isGlyph(unsigned char c) { return c >= 32 && c <= CFont::LAST_GLYPH; }
 
 // The lines of a text: consecutive line breaks count as one and empty lines
 // are skipped, so drawing and measuring agree.
@@ -61,9 +60,27 @@ std::vector<std::string> splitLines(const char* text)
 
 }  // namespace
 
+std::string CFont::glyphCodes(const std::string& text)
+{
+    std::string codes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x7f) {
+            codes += static_cast<char>(c);
+        } else if (text.compare(i, 2, "\xc2\xb7") == 0) {
+            codes += static_cast<char>(GLYPH_MIDDLE_DOT);
+            i += 1;
+        } else if (text.compare(i, 3, "\xe2\x80\x94") == 0) {
+            codes += static_cast<char>(GLYPH_EM_DASH);
+            i += 2;
+        }
+    }
+    return codes;
+}
+
 CFont::CFont(const char* file, bool colorKey)
-    : m_iTop(0), m_iBottom(0), m_dTop(0), m_dBottom(0), m_iMaxWidth(0), m_dMaxWidth(0), m_iListBase(0),
-      m_pImage(nullptr), m_iTexture(0)
+    : m_iTop(0), m_iBottom(0), m_dTop(0), m_dBottom(0), m_iMaxWidth(0), m_iLastGlyph(LAST_GLYPH), m_dMaxWidth(0),
+      m_iListBase(0), m_pImage(nullptr), m_iTexture(0)
 {
     std::fill(m_dWidth, m_dWidth + 256, 0.0);
     std::fill(m_dLeft, m_dLeft + 256, 0.0);
@@ -80,7 +97,7 @@ CFont::CFont(const char* file, bool colorKey)
     m_pImage = new CTexture("font_internal", side, side, false, pixels);
     m_pImage->m_bDataOwner = true;
 
-    for (int c = FIRST_GLYPH; c <= LAST_GLYPH; ++c)
+    for (int c = FIRST_GLYPH; c <= m_iLastGlyph; ++c)
         m_dWidth[c] /= side;
     m_dTop = double(m_iTop) / side;
     m_dBottom = double(m_iBottom) / side;
@@ -146,11 +163,16 @@ void CFont::scanGlyphs(const CTexture& source, const char* file)
                 throw CException("Trop de caracteres dans la font %s !", file);
         }
     }
+    // Two counts are whole: the ASCII glyphs, or those and the extra marks.
     const int found = c - FIRST_GLYPH;
+    const int withExtras = GLYPH_COUNT + EXTRA_GLYPH_COUNT;
     if (found < GLYPH_COUNT)
         throw CException("Pas assez de caracteres dans la font %s (%d/%d) !", file, found, int(GLYPH_COUNT));
-    if (found > GLYPH_COUNT)
-        throw CException("Trop de caracteres dans la font %s (%d/%d) !", file, found, int(GLYPH_COUNT));
+    if (found > GLYPH_COUNT && found < withExtras)
+        throw CException("Pas assez de caracteres dans la font %s (%d/%d) !", file, found, withExtras);
+    if (found > withExtras)
+        throw CException("Trop de caracteres dans la font %s (%d/%d) !", file, found, withExtras);
+    m_iLastGlyph = c - 1;
 }
 
 unsigned char* CFont::rebuildImage(const CTexture& source, int side) const
@@ -160,7 +182,7 @@ unsigned char* CFont::rebuildImage(const CTexture& source, int side) const
     std::memset(pixels, 0, size);
     const int cell = side / CELLS;
     const int bpp = source.bytesPerPixel();
-    for (int c = FIRST_GLYPH; c <= LAST_GLYPH; ++c) {
+    for (int c = FIRST_GLYPH; c <= m_iLastGlyph; ++c) {
         const int cellX = ((c - FIRST_GLYPH) % CELLS) * cell;
         const int cellY = ((c - FIRST_GLYPH) / CELLS) * cell;
         const int left = int(m_dLeft[c]);
@@ -181,7 +203,7 @@ void CFont::buildLists()
     glNewList(m_iListBase, GL_COMPILE);
     glTranslated(0.5, 0, 0);
     glEndList();
-    for (int c = FIRST_GLYPH; c <= LAST_GLYPH; ++c) {
+    for (int c = FIRST_GLYPH; c <= m_iLastGlyph; ++c) {
         const double u0 = ((c - FIRST_GLYPH) % CELLS) * 0.1;
         const double row = ((c - FIRST_GLYPH) / CELLS) * 0.1;
         const double u1 = u0 + m_dWidth[c];
@@ -204,11 +226,15 @@ void CFont::buildLists()
 
 void CFont::drawText(double x, double y, double size, const char* text) const { drawText(x, y, size, text, -1); }
 
+std::vector<std::string>* CFont::s_pDrawnTexts = nullptr;
+
 void CFont::drawText(double x, double y, double size, const char* text, int limit) const
 {
     std::string shown(text);
     if (limit >= 0 && size_t(limit) < shown.size())
         shown.resize(size_t(limit));
+    if (s_pDrawnTexts)
+        s_pDrawnTexts->push_back(shown);
 
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
     glEnable(GL_TEXTURE_2D);
@@ -226,8 +252,8 @@ void CFont::drawText(double x, double y, double size, const char* text, int limi
         // Only codes with a list of ours: any other list name might be
         // someone else's display list.
         std::string glyphs;
-        for (const char ch : line)
-            if (isGlyph(static_cast<unsigned char>(ch)))
+        for (const char ch : glyphCodes(line))
+            if (static_cast<unsigned char>(ch) >= 32 && static_cast<unsigned char>(ch) <= m_iLastGlyph)
                 glyphs += ch;
         glPushMatrix();
         glScaled(size, size, 1);
@@ -246,7 +272,7 @@ void CFont::measureText(double size, const char* text, double& width, double& he
     width = 0;
     for (const std::string& line : lines) {
         double lineWidth = 0;
-        for (const char ch : line)
+        for (const char ch : glyphCodes(line))
             lineWidth += m_dWidth[static_cast<unsigned char>(ch)] / m_dMaxWidth * size;
         width = std::max(width, lineWidth);
     }

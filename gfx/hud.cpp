@@ -5,11 +5,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/game.h"
 #include "app/recorder.h"
 #include "entities/hero.h"
 #include "entities/player_colour.h"
+#include "gfx/explain_texts.h"
 #include "gfx/font.h"
 #include "gfx/gl.h"
 #include "gfx/overlay.h"
@@ -90,6 +92,8 @@ double flashGrey(int elapsed, double intensity, bool intro)
 namespace {
 
 const double LINE_SPACING = 1.1;
+const double WHY_SIZE = 0.032;
+const int NO_PAUSE_NOTICE_MS = 2000;
 
 std::string playerName(const std::map<int, std::string>& names, int id)
 {
@@ -155,6 +159,15 @@ void CGame::drawHud()
             font.drawText(0.2, 0.5, 0.1, "Game over !");
             font.drawText(0.2, 0.6, 0.1, "(press space)");
             font.drawText(0.2, 0.7, 0.1, "(R for replay)");
+            if (isDeathExplained()) {
+                // Above the end message: the lines below it keep their places.
+                const std::vector<std::string> lines = wrapText(font, WHY_SIZE, TEXT_WHY_DEATH, 0.94);
+                double y = 0.485 - WHY_SIZE * LINE_SPACING * lines.size();
+                for (const std::string& line : lines) {
+                    drawCentredText(font, y, WHY_SIZE, line.c_str());
+                    y += WHY_SIZE * LINE_SPACING;
+                }
+            }
         }
     }
 
@@ -218,6 +231,10 @@ void CGame::drawHud()
         glColor4d(1, 1, 1, 1);
     }
 
+    // A network game goes on for the others: P only says so.
+    if (network && m_bNoPauseShown && ticks::elapsed(m_iNoPauseTicks, now) < NO_PAUSE_NOTICE_MS && !covered)
+        drawCentredText(font, 0.3, 0.05, TEXT_NO_NETWORK_PAUSE);
+
     // 8. Frame rate.
     if (m_iFps > 0) {
         std::snprintf(text, sizeof(text), "%d FPS", m_iFps);
@@ -257,6 +274,8 @@ void CGame::drawHud()
         drawOverlayQuad(0.01, 0.01, 0.2, 0.05);
         drawOverlayQuad(0.0125, 0.0125, 0.195 * adrenaline / 100.0, 0.045);
         glDisable(GL_BLEND);
+        glColor4d(1, 1, 1, 1);
+        font.drawText(0.012, 0.065, 0.035, TEXT_GAUGE);
     }
 
     // 11. The depth test and the rest come back with the saved state.
@@ -289,7 +308,16 @@ void CGame::drawNameBox()
     glDisable(GL_BLEND);
     glColor3d(1, 1, 1);
     drawCentredText(*m_pFont, 0.4, 0.1, m_szPrompt);
-    drawCentredText(*m_pFont, 0.5, 0.1, m_szText);
+    if (m_Editor.describing) {
+        // A sentence, not a name: smaller, over as many lines as it needs.
+        double y = 0.52;
+        for (const std::string& line : wrapText(*m_pFont, 0.04, m_Editor.description + "_", 0.86)) {
+            drawCentredText(*m_pFont, y, 0.04, line.c_str());
+            y += 0.045;
+        }
+    } else {
+        drawCentredText(*m_pFont, 0.5, 0.1, m_szText);
+    }
     if (!m_sTextRefusal.empty())
         drawCentredText(*m_pFont, 0.62, 0.05, m_sTextRefusal.c_str());
     endOverlay();
@@ -360,5 +388,6 @@ void CGame::drawStats()
         if (!m_bNewRecord || isBlinkOn(ticks::now(), 500))
             font.drawText(0.05, y, size, text);
     }
+    drawFittedText(font, 0.815, 0.045, TEXT_STATS_KEYS, 0.94);
     endOverlay();
 }

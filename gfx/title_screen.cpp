@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/frame_clock.h"
+#include "gfx/explain_texts.h"
 #include "gfx/font.h"
 #include "gfx/gl.h"
 #include "gfx/gl_caps.h"
@@ -221,5 +222,8 @@ void CTitleScreen::drawPrompt()
         return;
     beginOverlay();
     drawCentredText(*m_pFont, 0.4, 0.05, "(press space to begin)");
+    // Under the prompt: what the game is about, and the keys that matter.
+    drawFittedText(*m_pFont, 0.48, 0.04, TEXT_GOAL, 0.94);
+    drawFittedText(*m_pFont, 0.535, 0.04, TEXT_TITLE_KEYS, 0.94);
     endOverlay();
 }

@@ -13,6 +13,7 @@
 #include <deque>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "level/level.h"
 #include "math/vertex.h"
@@ -70,6 +71,9 @@ struct CEditorState {
     double gridStep = 0.1;
     bool saveRequested = false;
     bool loadRequested = false;
+    // The text entry is the level's description (d), typed into `description`.
+    bool describing = false;
+    std::string description;
 
     // The level as it was before each of the last edits, newest last.
     std::deque<CLevel> undo;
@@ -134,9 +138,10 @@ public:
     // A mouse press in the current mode (a no-op outside the map).
     bool press(int button);
 
-    // Elements with a point outside the arena (left there by a shrink): the
-    // map does not show them and no entity reaches them.
-    int countOutsideArena() const;
+    // One point of each element that lies partly outside the arena (left
+    // there by a shrink): no entity reaches it, and the map marks it at its
+    // edge.
+    std::vector<CVertex> elementsOutsideArena() const;
 
 private:
     // The two-click segment: true with both ends once the second click comes.

@@ -34,7 +34,7 @@ const char* const COMMON_HELP[] = {
     "Ctrl+Z: undo   h: hide this help",
     "Up / Down: arena size   a: auto borders",
     "r: new level   s: save   l: load",
-    "n: next trigger",
+    "n: next trigger   d: description",
 };
 
 const std::vector<std::vector<const char*>> MODE_HELP = {
@@ -205,6 +205,10 @@ void CGame::drawEditor()
     points(m_Level.m_PillarPos);
     glColor3d(1, 0, 1);
     points(m_Level.m_Repuls);
+    // What a shrink left outside the arena shows at the edge, in orange.
+    glColor3d(1, 0.5, 0);
+    for (const CVertex& p : CLevelEditor(m_Level, m_Editor).elementsOutsideArena())
+        glVertex2d(std::max(-s, std::min(s, p.x)), std::max(-s, std::min(s, p.y)));
     glEnd();
     glPointSize(7);
     glBegin(GL_POINTS);

@@ -396,22 +396,29 @@ bool CLevelEditor::press(int button)
     }
 }
 
-int CLevelEditor::countOutsideArena() const
+std::vector<CVertex> CLevelEditor::elementsOutsideArena() const
 {
     const double reach = m_Level.m_dSceneSize + VERTEX_EPSILON;
     const auto outside = [reach](const CVertex& p) { return std::fabs(p.x) > reach || std::fabs(p.y) > reach; };
-    int count = 0;
+    std::vector<CVertex> found;
+    const auto check = [&](const CVertex& p) {
+        if (outside(p))
+            found.push_back(p);
+        return outside(p);
+    };
     for (const std::vector<CBlock>* blocks : {&m_Level.m_BlocksPos, &m_Level.m_BlocksSecretPos, &m_Level.m_Bevels})
         for (const CBlock& block : *blocks)
-            count += outside(block.a) || outside(block.b);
+            check(block.a) || check(block.b);
     for (const CFence& fence : m_Level.m_Fences)
-        count += outside(fence.a) || outside(fence.b);
+        check(fence.a) || check(fence.b);
     for (const std::vector<CVertex>* points : {&m_Level.m_PillarPos, &m_Level.m_Repuls, &m_Level.m_BallsStart,
                                                &m_Level.m_MonstersStart})
         for (const CVertex& point : *points)
-            count += outside(point);
-    count += outside(m_Level.m_PlayerStart);
+            check(point);
+    check(m_Level.m_PlayerStart);
     for (const CPolygon& hole : m_Level.m_Holes)
-        count += std::any_of(hole.begin(), hole.end(), outside);
-    return count;
+        for (const CVertex& p : hole)
+            if (check(p))
+                break;
+    return found;
 }

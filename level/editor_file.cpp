@@ -41,7 +41,7 @@ void CGame::saveEditedLevel()
     }
     // What the game would refuse to load is never written.
     std::string fault = levelLimitFault(m_Level);
-    const int outside = CLevelEditor(m_Level, m_Editor).countOutsideArena();
+    const int outside = static_cast<int>(CLevelEditor(m_Level, m_Editor).elementsOutsideArena().size());
     if (fault.empty() && outside > 0)
         fault = std::to_string(outside) + (outside == 1 ? " element lies" : " elements lie") +
                 " outside the arena (grow it with Up, or erase them)";

@@ -111,6 +111,16 @@ void CGame::editorKey(int key)
         m_Editor.helpShown = !m_Editor.helpShown;
         return;
     }
+    if (key == 'd') {
+        // The goal card's line: typed in the game's text entry, taken into
+        // the level when Return ends it (describeLevel).
+        std::snprintf(m_szPrompt, sizeof(m_szPrompt), "Describe the level:");
+        m_Editor.describing = true;
+        m_Editor.description = m_Level.m_sDescription;
+        m_iStateAfterText = GAME_STATE_EDITOR;
+        m_iState = GAME_STATE_TEXT_INPUT;
+        return;
+    }
     if (key == 's' || key == 'l') {
         // The name is typed in the game's text entry; the next editor frame
         // saves or loads (serveEditorRequests).
@@ -140,6 +150,54 @@ void CGame::editorKey(int key)
     }
     if (changed)
         rememberEditorUndo(before);
+}
+
+namespace {
+
+// What a key with Shift held types on a US keyboard: the key symbols are
+// unshifted characters (Unicode translation is off).
+char shiftedCharacter(int key)
+{
+    static const char UNSHIFTED[] = "1234567890-=[];',./`\\";
+    static const char SHIFTED[] = "!@#$%^&*()_+{}:\"<>?~|";
+    if (key >= 'a' && key <= 'z')
+        return static_cast<char>(key - 'a' + 'A');
+    for (int i = 0; UNSHIFTED[i]; ++i)
+        if (UNSHIFTED[i] == key)
+            return SHIFTED[i];
+    return static_cast<char>(key);
+}
+
+const size_t MAX_DESCRIPTION = 160;
+const int SHIFT_MODIFIERS = 0x0003;  // either Shift key (SDL's KMOD_SHIFT)
+
+}  // namespace
+
+void CGame::describeKey(int key, int modifiers, int character)
+{
+    std::string& text = m_Editor.description;
+    if (character >= ' ' && character <= '~') {
+        if (text.size() < MAX_DESCRIPTION)
+            text += static_cast<char>(character);
+    } else if (character == 0 && key >= ' ' && key <= '~') {
+        // Without a translation (synthetic events) Shift is read here.
+        if (text.size() < MAX_DESCRIPTION)
+            text += (modifiers & SHIFT_MODIFIERS) ? shiftedCharacter(key) : static_cast<char>(key);
+    } else if (key == GAME_KEY_BACKSPACE) {
+        if (!text.empty())
+            text.pop_back();
+    } else if (key == GAME_KEY_RETURN) {
+        m_Editor.describing = false;
+        m_iState = m_iStateAfterText;
+        const size_t first = text.find_first_not_of(' ');
+        const std::string described = first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+        if (described != m_Level.m_sDescription) {
+            rememberEditorUndo(m_Level);
+            m_Level.m_sDescription = described;
+        }
+        showEditorMessage(described.empty() ? "No description: the goal card shows the general goal"
+                                            : "Description: " + described);
+    }
 }
 
 void CGame::editorMouseMotion(int x, int y) { CLevelEditor(m_Level, m_Editor).moveCursor(x, y, m_iScreenHeight); }

@@ -108,6 +108,7 @@ void CLevel::copyContent(const CLevel& other)
     m_Holes = other.m_Holes;
     m_Bevels = other.m_Bevels;
     m_bAutoBorders = other.m_bAutoBorders;
+    m_sDescription = other.m_sDescription;
     // Gates that knew the other level's triggers now use this level's own, so
     // that a copy never points into a level that is about to go away.
     for (CFence& f : m_Fences)
@@ -118,6 +119,7 @@ void CLevel::copyContent(const CLevel& other)
 void CLevel::reset()
 {
     m_dSceneSize = 2.5;
+    m_sDescription.clear();
     m_Borders.clear();
     m_BlocksSecretPos.clear();
     m_PillarPos.clear();
@@ -140,7 +142,7 @@ bool CLevel::save(const std::string& path)
     const bool wasRegistered = isRegistered();
     bool saved = true;
     try {
-        factory->saveInstance(this, path.c_str());
+        factory->saveInstance(this, path.c_str(), m_sDescription);
     } catch (const CPersistException& e) {
         std::fprintf(stderr, "Error: %s\n", e.getMessage());
         saved = false;

@@ -150,6 +150,9 @@ public:
     std::vector<CPolygon> m_Holes;
     std::vector<CBlock> m_Bevels;
     bool m_bAutoBorders;
+    // What the level asks of the player, one line for its goal card. Not a
+    // member of the file's instance: it is the file header's comment.
+    std::string m_sDescription;
     // The file had a monster start list, if an empty one: older files had
     // only m_MonsterStart.
     bool m_bMonstersStartInFile = false;

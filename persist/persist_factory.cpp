@@ -246,6 +246,37 @@ void CPersistFactory::checkSingleInstance(xmlNode* root, const char* onlyType, c
     }
 }
 
+void CPersistFactory::readComment(xmlNode* root)
+{
+    m_LastComment.clear();
+    for (const xmlNode* node = root->children; node; node = node->next) {
+        if (!persist_xml::isNamed(node, "application")) {
+            continue;
+        }
+        for (const xmlNode* child = node->children; child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE || !persist_xml::isNamed(child, "comment")) {
+                continue;
+            }
+            std::string text = persist_xml::nodeText(child);
+            for (char& c : text) {
+                if (static_cast<unsigned char>(c) < 32 || c == 127) {
+                    c = ' ';
+                }
+            }
+            const std::size_t first = text.find_first_not_of(' ');
+            if (first == std::string::npos) {
+                return;
+            }
+            text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+            if (text.size() > MAX_COMMENT) {
+                text.resize(MAX_COMMENT);
+            }
+            m_LastComment = text;
+            return;
+        }
+    }
+}
+
 IPersistObject* CPersistFactory::loadInstance(const char* file, const char* onlyType)
 {
     persist_xml::CXmlDoc doc(persist_xml::parseFile(file));
@@ -256,6 +287,7 @@ IPersistObject* CPersistFactory::loadInstance(const char* file, const char* only
     if (onlyType) {
         checkSingleInstance(root, onlyType, file);
     }
+    readComment(root);
 
     m_bLoading = true;
     beginLoad();

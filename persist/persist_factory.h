@@ -48,8 +48,16 @@ public:
 
     // Both replace the file atomically: a failed save leaves the old file.
     void save(const char* file);
-    bool saveInstance(IPersistObject* root, const char* file);
+    // comment: the text of the header's comment element (a line of free
+    // text about the file; empty for none).
+    bool saveInstance(IPersistObject* root, const char* file, const std::string& comment = std::string());
     void saveObject(std::ostream& out, IPersistObject* object);
+
+    // The header comment of the file that the last one-tree load read:
+    // white space at its ends trimmed, control characters made spaces, at
+    // most MAX_COMMENT bytes; empty for a file without one.
+    const std::string& lastComment() const { return m_LastComment; }
+    enum { MAX_COMMENT = 1024 };
 
     static void setApplicationVersion(const std::string& version);
     static const std::string& getApplicationVersion();
@@ -92,7 +100,8 @@ private:
     CPersistFactory& operator=(const CPersistFactory&) = delete;
 
     void compactInstances();
-    void writeHeader(std::ostream& out);
+    void writeHeader(std::ostream& out, const std::string& comment);
+    void readComment(_xmlNode* root);
     void writeBlock(std::ostream& out, const char* element, int indent, IPersistObject* object, int id);
     void markSaved(IPersistObject* object);
     void deletePending();
@@ -119,6 +128,7 @@ private:
     // Sections met in the running load; a second one is refused.
     int m_iObjectSections = 0;
     std::vector<IPersistObject*> m_Orphans;
+    std::string m_LastComment;
     friend class CPersistSaveScope;
 };
 

@@ -67,7 +67,7 @@ private:
     CPersistFactory& m_Factory;
 };
 
-void CPersistFactory::writeHeader(std::ostream& out)
+void CPersistFactory::writeHeader(std::ostream& out, const std::string& comment)
 {
     out << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
     out << "<!DOCTYPE persist SYSTEM \"persist.dtd\">\n";
@@ -77,6 +77,10 @@ void CPersistFactory::writeHeader(std::ostream& out)
     persistWriteValue(out, getApplicationVersion());
     out << "</version>\n";
     out << "<comment>\n";
+    if (!comment.empty()) {
+        persist_detail::writeEscaped(out, comment);
+        out << "\n";
+    }
     out << "</comment>\n";
     for (IPersistType* type : persistRegisteredTypes()) {
         out << "<type>" << type->m_Name << "</type>\n";
@@ -160,7 +164,7 @@ void CPersistFactory::save(const char* file)
     }
     CPersistSaveScope scope(*this, file);
     std::ostringstream out = makeDocumentStream();
-    writeHeader(out);
+    writeHeader(out, std::string());
 
     out << "<persist_datas size=\"" << m_Datas.size() << "\">\n";
     for (IPersistObject* object : m_Datas) {
@@ -180,7 +184,7 @@ void CPersistFactory::save(const char* file)
     commitDocument(file, out.str());
 }
 
-bool CPersistFactory::saveInstance(IPersistObject* root, const char* file)
+bool CPersistFactory::saveInstance(IPersistObject* root, const char* file, const std::string& comment)
 {
     if (!file || !*file) {
         throw CPersistException("CPersistFactory: file %s cannot be written !", file ? file : "(null)");
@@ -190,7 +194,7 @@ bool CPersistFactory::saveInstance(IPersistObject* root, const char* file)
     }
     CPersistSaveScope scope(*this, file);
     std::ostringstream out = makeDocumentStream();
-    writeHeader(out);
+    writeHeader(out, comment);
 
     // The root is the file's instance 0, whatever its kind: a data object
     // written as a tree (the game's own level) keeps its data index and is

@@ -9,4 +9,8 @@
 // itself after that time: unattended runs and tests never wait forever.
 void showMessageBox(const char* caption, const char* text);
 
+// From now on the text goes to standard error only and no box is opened: a
+// program without a display never reaches for one.
+void chooseTextOnlyMessages();
+
 #endif

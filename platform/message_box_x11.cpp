@@ -20,6 +20,8 @@
 
 namespace {
 
+bool s_bTextOnly = false;
+
 std::vector<std::string> splitLines(const char* text)
 {
     std::vector<std::string> lines;
@@ -72,10 +74,14 @@ void drawBox(Display* display, Window window, GC gc, XFontStruct* font, const st
 
 }  // namespace
 
+void chooseTextOnlyMessages() { s_bTextOnly = true; }
+
 void showMessageBox(const char* caption, const char* text)
 {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     std::fflush(stderr);
+    if (s_bTextOnly)
+        return;
 
     Display* display = XOpenDisplay(nullptr);
     if (!display)

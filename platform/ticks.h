@@ -25,10 +25,18 @@ int since(int stamp);
 int later(int stamp, int ms);
 
 // Manual mode: now() returns the value set here until manual mode ends.
+// Both switches end any hold and forget the time held.
 void setManual(int value);
 void advance(int ms);
 void setAutomatic();
 bool isManual();
+
+// Held: now() stands still until release(), and the time held is cut out of
+// the count for good, so that every timer and time stamp read from it goes
+// on after a pause as if the pause had not been. Holding twice is holding.
+void hold();
+void release();
+bool isHeld();
 
 }  // namespace ticks
 

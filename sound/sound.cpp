@@ -15,6 +15,8 @@ namespace {
 const char* const PREFERRED_DEVICE = "DirectSound3D";
 
 CSound* s_pInstance = nullptr;
+// Chosen before the first get(): no device is ever opened.
+bool s_bSilentChosen = false;
 
 ALCdevice* openDevice()
 {
@@ -38,13 +40,15 @@ CSound* CSound::get()
     return s_pInstance;
 }
 
+void CSound::chooseSilent() { s_bSilentChosen = true; }
+
 CSound::CSound()
     : m_Device(nullptr), m_Context(nullptr), m_Buffers(), m_Sources(), m_bPriority(),
       m_iSoundCount(0), m_bMute(false), m_bEnabled(false), m_iSourceCount(0), m_iHolders(), m_iTaken(),
       m_iTakeCount(0)
 {
     m_SoundIndex.clear();
-    if (!open())
+    if (s_bSilentChosen || !open())
         return;
     for (bool& priority : m_bPriority)
         priority = false;

@@ -22,6 +22,9 @@ public:
 
     // Created on first use; never fails (without a device it is silent).
     static CSound* get();
+    // Before the first get(): the object is silent and touches no audio
+    // device at all (a program that plays nothing on this machine).
+    static void chooseSilent();
 
     int loadSound(const char* name);
     int allocSource();
@@ -65,5 +68,10 @@ private:
     unsigned long m_iTakeCount;
     std::map<std::string, int> m_SoundIndex;
 };
+
+// Reads the WAV file at `path` into the OpenAL buffer `buffer`, as loadSound
+// reads every sound of the game; throws CException naming the file and the
+// error code when it cannot.
+void loadWavIntoBuffer(const char* path, unsigned int buffer);
 
 #endif

@@ -334,6 +334,39 @@ TEST_F(EditorInputTest, SavedByNameThenLoadedBack)
     closedir(dir);
 }
 
+TEST_F(EditorInputTest, DAsksForTheDescriptionThatTheSavedFileCarries)
+{
+    press(SDLK_d);
+    ASSERT_EQ(game().m_iState, GAME_STATE_TEXT_INPUT);
+    EXPECT_STREQ(game().m_szPrompt, "Describe the level:");
+    // Shift gives capitals and the punctuation of a US keyboard.
+    fixture->press(SDLK_o, KMOD_LSHIFT);
+    type("pen it");
+    fixture->press(SDLK_1, KMOD_RSHIFT);
+    type(" x");
+    press(SDLK_BACKSPACE);
+    press(SDLK_RETURN);
+    EXPECT_EQ(game().m_iState, GAME_STATE_EDITOR);
+    EXPECT_FALSE(game().m_Editor.describing);
+    EXPECT_EQ(level().m_sDescription, "Open it!") << "trimmed";
+    answerPrompt(SDLK_s, "told");
+    EXPECT_NE(readFile("levels/told").find("<comment>\nOpen it!\n</comment>"), std::string::npos);
+
+    // Undone like any edit; a new level has none.
+    fixture->keyDown(SDLK_LCTRL);
+    press(SDLK_z);
+    fixture->keyUp(SDLK_LCTRL);
+    pumpEvents();
+    EXPECT_EQ(level().m_sDescription, "");
+    press(SDLK_d);
+    type("kept");
+    press(SDLK_RETURN);
+    press(SDLK_r);
+    EXPECT_EQ(level().m_sDescription, "");
+    answerPrompt(SDLK_l, "told");
+    EXPECT_EQ(level().m_sDescription, "Open it!") << "read back from the file";
+}
+
 TEST_F(EditorInputTest, NamesOutsideTheLevelsFolderOrEmptyAreRefused)
 {
     click(SDL_BUTTON_MIDDLE, 1, 1);
@@ -692,6 +725,17 @@ TEST_F(EditorInputTest, TypedNamesAreTakenAsTypedOrRefusedNeverChanged)
     pumpEvents();
     EXPECT_EQ(std::strlen(game().m_szText), sizeof(game().m_szText) - 1);
     EXPECT_EQ(game().m_sTextRefusal, "At most 31 characters");
+    press(SDLK_RETURN);
+    fixture->frame();
+
+    // A level whose name does not fit is never saved under a cut one.
+    game().m_LevelName = std::string(40, 'n');
+    press(SDLK_TAB);
+    press(SDLK_TAB);
+    ASSERT_EQ(game().m_iState, GAME_STATE_EDITOR);
+    EXPECT_STREQ(game().m_szText, "");
+    EXPECT_EQ(game().m_Editor.message,
+              "The name " + std::string(40, 'n') + " is too long to edit: type a new one with s");
 }
 
 }  // namespace

@@ -100,4 +100,39 @@ TEST(Ticks, ElapsedAndLaterAreRightAcrossTheWrap)
     EXPECT_EQ(ticks::since(0x7fffffff), 1);
 }
 
+// A pause holds the clock: nothing of the game sees the held time, neither
+// the frame clock nor a time stamp taken before it.
+TEST(Ticks, AHoldCutsItsTimeOutOfTheCount)
+{
+    ticks::setManual(2000);
+    measureFrame();
+    const int stamp = ticks::now();
+    ticks::advance(30);
+    ASSERT_TRUE(measureFrame());
+    ticks::hold();
+    ticks::hold();  // holding twice is holding
+    EXPECT_TRUE(ticks::isHeld());
+    ticks::advance(5000);
+    EXPECT_EQ(ticks::since(stamp), 30);
+    EXPECT_FALSE(measureFrame()) << "no step while held";
+    ticks::release();
+    EXPECT_FALSE(ticks::isHeld());
+    EXPECT_EQ(ticks::since(stamp), 30) << "the held 5 s are not counted";
+    ticks::advance(20);
+    ASSERT_TRUE(measureFrame());
+    EXPECT_EQ(s_iFrameMs, 20);
+    EXPECT_EQ(ticks::since(stamp), 50);
+    // A second hold adds to the first.
+    ticks::hold();
+    ticks::advance(700);
+    ticks::release();
+    ticks::release();  // releasing twice is releasing
+    EXPECT_EQ(ticks::since(stamp), 50);
+    // A new source forgets the holds: now() is what it is set to.
+    ticks::hold();
+    ticks::setManual(9000);
+    EXPECT_FALSE(ticks::isHeld());
+    EXPECT_EQ(ticks::now(), 9000);
+}
+
 }  // namespace

@@ -184,11 +184,12 @@ TEST_F(InputTest, ZoomKeysMoveTheCameraAtOneRateWhateverTheFrameRateButNotWhileT
         EXPECT_NEAR(game().m_dCameraDistance - before, 0.6, 1e-9) << ms << " ms frames";
         fixture->keyUp(SDLK_o);
         fixture->frame(ms);
-        fixture->keyDown(SDLK_p);
+        // I comes closer (P pauses the game).
+        fixture->keyDown(SDLK_i);
         fixture->frame(ms);
-        fixture->keyUp(SDLK_p);
+        fixture->keyUp(SDLK_i);
         fixture->frame(ms);
-        EXPECT_GT(game().m_dCameraDistance, distance) << "p moves back by one frame's step";
+        EXPECT_GT(game().m_dCameraDistance, distance) << "i moves back by one frame's step";
     }
     const double distance = game().m_dCameraDistance;
     game().m_iState = GAME_STATE_TEXT_INPUT;

@@ -24,6 +24,13 @@ class FailingCommandLines(unittest.TestCase):
         (["-size", "0", "480"], "Invalid size '0 480' (1 to 16384 pixels a side)\n"),
         (["-size", "640", "99999999999"], "Invalid size '640 99999999999' (1 to 16384 pixels a side)\n"),
         (["-size", "640x", "480"], "Invalid size '640x 480' (1 to 16384 pixels a side)\n"),
+        (["-dedicated", "-client", "host", "6334"],
+         "-dedicated serves a network game with no player: it cannot be combined with -client\n"),
+        (["-dedicated", "-play", "replay.vorbix"],
+         "-dedicated serves a network game with no player: it cannot be combined with -play\n"),
+        (["-dedicated", "-nope"], "Invalid command line parameter '-nope'\n"),
+        (["-dedicated", "-level", "../level0"], "Unable to load level ../level0 !"),
+        (["-dedicated", "-level", "nosuchlevel"], "Unable to load level nosuchlevel !"),
     ]
 
     def test_each_bad_command_line_exits_minus_one_with_its_message(self):

@@ -117,6 +117,28 @@ class Installed(unittest.TestCase):
             self.assertIn("Server sockets started.", f.read())
         self.assertEqual(sorted(os.listdir(self.home)), [".local", "stderr.txt"])
 
+    def test_the_installed_dedicated_server_runs_as_its_service_unit_runs_it(self):
+        # dist/vorbix-dedicated.service: the state folder is the working
+        # directory and the data home; no display, the shipped level0.
+        state = self.home
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY")}
+        env.update({"HOME": "/nonexistent", "XDG_DATA_HOME": state})
+        with TestNet(hosts=1) as net:
+            with open(os.path.join(state, "out.txt"), "wb") as out, open(os.path.join(state, "err.txt"), "wb") as err:
+                proc = net.hosts[0].popen([os.path.join(self.prefix, "games", "vorbix"), "-dedicated", "-level",
+                                           "level0"], cwd=state, env=env, stdout=out, stderr=err)
+                deadline = time.time() + 60
+                while 'serving "level0"' not in open(os.path.join(state, "out.txt")).read():
+                    self.assertIsNone(proc.poll(), open(os.path.join(state, "err.txt")).read())
+                    self.assertLess(time.time(), deadline, open(os.path.join(state, "err.txt")).read())
+                    time.sleep(0.1)
+                proc.terminate()
+                self.assertEqual(proc.wait(30), 0, open(os.path.join(state, "err.txt")).read())
+        self.assertIn("Installed mode: game data in %s\n" % self.data, open(os.path.join(state, "err.txt")).read())
+        with open(os.path.join(state, "vorbix", "net.log")) as f:
+            self.assertIn("Server sockets started.", f.read())
+        self.assertEqual(files_under(self.data), self.shipped)
+
     def test_help_names_the_mode_and_the_folders(self):
         with self.game(["-help"]) as game:
             self.assertEqual(game.wait_exit(60), 255, game.stderr())

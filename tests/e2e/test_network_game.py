@@ -248,6 +248,30 @@ class NetworkGameTest(unittest.TestCase):
             duo.game.key(box, "Return")
             self.assertEqual(duo.game.wait_exit(20), 0)
 
+    def test_p_in_a_network_game_pauses_nobody(self):
+        with TestNet(3) as net:
+            host0, host1, host2 = net.hosts
+            server = self.start_server(host0)
+            server.enter_name()
+            uno = self.join(host1, host0, "uno")
+            uno.enter_name()
+            duo = self.join(host2, host0, "duo")
+            duo.enter_name()
+            self.assertLogs(server, "Building ghost, type 1 client id = 2")
+            # P only says that a network game cannot pause: duo's hero still
+            # rolls over the switch, and the server still decides it for all.
+            for p in (server, duo):
+                p.key("p")
+                self.assertLogs(p, "A network game cannot pause")
+            duo.game.key_down(duo.window, "Up")
+            try:
+                self.assertLogs(server, "GAME_NG_TRIGGER_HIT 0", timeout=20)
+            finally:
+                duo.game.key_up(duo.window, "Up")
+            self.assertLogs(duo, "GAME_NG_TRIGGER_ON 0")
+            for p in (server, duo):
+                self.assertNotIn("Paused\n", p.log())
+
     def test_tcp_only_game_replicates_and_kills_and_the_servers_end_stops_both_clients(self):
         with TestNet(3) as net:
             host0, host1, host2 = net.hosts

@@ -141,10 +141,43 @@ INSTANTIATE_TEST_SUITE_P(
     Strips, FontRefused,
     ::testing::Values(SBadFont{"too_few", 93, 24, "Pas assez de caracteres dans la font strip.tga (93/94) !"},
                       SBadFont{"none", 0, 24, "Pas assez de caracteres dans la font strip.tga (0/94) !"},
-                      SBadFont{"one_too_many", 95, 24, "Trop de caracteres dans la font strip.tga (95/94) !"},
+                      SBadFont{"one_mark_short", 95, 24, "Pas assez de caracteres dans la font strip.tga (95/96) !"},
+                      SBadFont{"one_past_the_marks", 97, 24, "Trop de caracteres dans la font strip.tga (97/96) !"},
                       SBadFont{"past_code_255", 240, 24, "Trop de caracteres dans la font strip.tga !"},
                       SBadFont{"alpha_layer", 94, 32, "Font with alpha layer not yet supported. Sorry."}),
     [](const ::testing::TestParamInfo<SBadFont>& info) { return std::string(info.param.what); });
+
+// The two marks after '~' take the codes after the ASCII glyphs; texts name
+// them in UTF-8, and a font without them measures and draws nothing for them.
+TEST(FontBuild, TheMiddleDotAndTheEmDashFollowTheTilde)
+{
+    CTestWindow window;
+    CTempDir dir;
+    const SStrip strip(96);
+    dir.write("marks.tga", strip.file());
+    dir.write("ascii.tga", SStrip(94).file());
+    const CFont marks("marks.tga", true);
+    const CFont ascii("ascii.tga", true);
+    EXPECT_EQ(marks.m_iLastGlyph, CFont::GLYPH_EM_DASH);
+    EXPECT_EQ(ascii.m_iLastGlyph, 126);
+    const int side = marks.m_pImage->m_iWidth;
+    for (const int c : {int(CFont::GLYPH_MIDDLE_DOT), int(CFont::GLYPH_EM_DASH)}) {
+        const SGlyph& g = strip.glyphs[c - 33];
+        EXPECT_EQ(marks.m_dLeft[c], g.left) << c;
+        EXPECT_DOUBLE_EQ(marks.m_dWidth[c], (g.right - g.left + 1) / double(side)) << c;
+        EXPECT_TRUE(glIsList(marks.m_iListBase + (c - 32))) << c;
+    }
+    EXPECT_EQ(CFont::glyphCodes("a\u00b7b\u2014c\u00e9\x7f"), std::string("a\x7f" "b\x80" "c"))
+        << "the marks become their codes; other characters and DEL are dropped";
+    double dot = 0, dash = 0, none = 0, h = 0;
+    marks.measureText(1.0, "\u00b7", dot, h);
+    marks.measureText(1.0, "\u2014", dash, h);
+    EXPECT_DOUBLE_EQ(dot, marks.m_dWidth[CFont::GLYPH_MIDDLE_DOT] / marks.m_dMaxWidth);
+    EXPECT_DOUBLE_EQ(dash, marks.m_dWidth[CFont::GLYPH_EM_DASH] / marks.m_dMaxWidth);
+    EXPECT_GT(dot, 0);
+    ascii.measureText(1.0, "\u00b7\u2014", none, h);
+    EXPECT_EQ(none, 0.0);
+}
 
 TEST(FontBuild, ImageErrorsPassThrough)
 {

@@ -114,4 +114,31 @@ TEST_F(OverlayCentreTest, MiddleTextIsCentredBothWays)
     }
 }
 
+// Wrapped text keeps every word in order, no line wider than asked unless
+// one word alone is, and a dash between words never begins a line.
+TEST_F(OverlayTextTest, WrappedLinesFitAndKeepTheirWords)
+{
+    const std::string text = "Herd the balls into the monsters \u2014 only monsters destroy balls";
+    const double size = 0.04;
+    for (const double width : {0.3, 0.45, 0.6, 0.75, 2.0}) {
+        const std::vector<std::string> lines = wrapText(*m_pFont, size, text, width);
+        std::string joined;
+        for (const std::string& line : lines) {
+            joined += (joined.empty() ? "" : " ") + line;
+            EXPECT_NE(line.rfind("\u2014", 0), 0u) << width << ": " << line;
+            const bool oneWord = line.find(' ') == std::string::npos;
+            const bool endsInDash = line.size() >= 3 && line.compare(line.size() - 3, 3, "\u2014") == 0;
+            if (!oneWord && !endsInDash) {
+                EXPECT_LE(overlayTextWidth(*m_pFont, size, line.c_str()), width) << width << ": " << line;
+            }
+        }
+        EXPECT_EQ(joined, text) << width;
+        if (width == 2.0) {
+            EXPECT_EQ(lines.size(), 1u);
+        }
+    }
+    EXPECT_EQ(wrapText(*m_pFont, size, "   ", 1.0).size(), 0u);
+    EXPECT_EQ(wrapText(*m_pFont, size, "Unbreakable", 0.01), std::vector<std::string>{"Unbreakable"});
+}
+
 }  // namespace

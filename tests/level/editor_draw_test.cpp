@@ -222,6 +222,14 @@ TEST_F(EditorDrawTest, TheCursorRowAndColumnPulse)
     EXPECT_TRUE(near(at(-2, 2), {192, 192, 192})) << at(-2, 2);
 }
 
+TEST_F(EditorDrawTest, WhatLiesOutsideTheArenaShowsAtItsEdge)
+{
+    game().m_Level.m_BallsStart.push_back(CVertex(2.9, 0, 0));
+    render();
+    const CColour edge = pixel(299, 150);
+    EXPECT_TRUE(near(edge, {255, 128, 0}, 40)) << edge;
+}
+
 TEST_F(EditorDrawTest, OnTheLargestArenaTheGridStaysAFewPixelsApart)
 {
     // 0.15 pixels a grid step: every point drawn would paint the map black.

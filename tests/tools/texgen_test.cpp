@@ -140,7 +140,7 @@ TEST_F(TexgenTest, EveryFileIsAnUncompressedPowerOfTwoTga)
 // Reads the strip the way the game's font does: runs of inked columns, the
 // double quote's two strokes counted as one glyph, rows used up to (not
 // including) the last inked row.
-TEST_F(TexgenTest, FontStripHoldsTheNinetyFourGlyphs)
+TEST_F(TexgenTest, FontStripHoldsTheNinetyFourGlyphsAndTheTwoMarks)
 {
     const std::unique_ptr<CTexture> t = load(generate(m_Tool) / "font.tga");
     ASSERT_FALSE(t->m_bAlpha);
@@ -167,7 +167,12 @@ TEST_F(TexgenTest, FontStripHoldsTheNinetyFourGlyphs)
             runs.back().m_iRight = x;
         bPrev = bInk;
     }
-    ASSERT_EQ(95u, runs.size()) << "94 glyphs, the double quote in two strokes";
+    ASSERT_EQ(97u, runs.size()) << "94 glyphs, the double quote in two strokes, the middle dot, the em dash";
+    // After '~': the middle dot, narrower than the hyphen, then the em dash,
+    // wider than it (run 13 is '-': the quote's second stroke is run 2).
+    const auto width = [&](size_t i) { return runs[i].m_iRight - runs[i].m_iLeft; };
+    EXPECT_LT(width(95), width(13));
+    EXPECT_GT(width(96), width(13));
 
     // Every glyph shows ink in the rows the game draws, and the two strokes
     // of the quote lie close together (they are one glyph).

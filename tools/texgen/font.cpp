@@ -4,6 +4,9 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <string>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -22,6 +25,9 @@ namespace {
 const int PIXEL_SIZE = 34;
 const int STRIP_HEIGHT = 64;
 const int FIRST_CODE = 33, LAST_CODE = 126;
+// After '~' the strip holds the two punctuation marks the game's texts use
+// beyond ASCII, in the order the game's font reader expects them.
+const FT_ULong EXTRA_CODES[] = {0x00B7 /* middle dot */, 0x2014 /* em dash */};
 // Antialiasing below this is dropped: it would only add a dark halo once the
 // game keys black out and draws every other pixel opaque.
 const int INK_FLOOR = 24;
@@ -37,6 +43,13 @@ struct CGlyph {
     int m_iAdvance = 0;
     std::vector<unsigned char> m_Grey;
 };
+
+std::string hexCode(FT_ULong code)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%04lX", static_cast<unsigned long>(code));
+    return text;
+}
 
 struct CFtLibrary {
     FT_Library m_pLib = nullptr;
@@ -90,10 +103,17 @@ std::vector<CGlyph> renderGlyphs(const std::string& fontFile)
     if (FT_Set_Pixel_Sizes(ft.m_pFace, 0, PIXEL_SIZE) != 0)
         throw std::runtime_error("the font " + fontFile + " has no scalable size");
 
+    std::vector<FT_ULong> codes;
+    for (int code = FIRST_CODE; code <= LAST_CODE; ++code)
+        codes.push_back(static_cast<FT_ULong>(code));
+    codes.insert(codes.end(), std::begin(EXTRA_CODES), std::end(EXTRA_CODES));
+
     std::vector<CGlyph> glyphs;
-    for (int code = FIRST_CODE; code <= LAST_CODE; ++code) {
-        if (FT_Load_Char(ft.m_pFace, static_cast<FT_ULong>(code), FT_LOAD_RENDER) != 0)
-            throw std::runtime_error("the font " + fontFile + " cannot render '" + std::string(1, static_cast<char>(code)) + "'");
+    for (const FT_ULong code : codes) {
+        // A font without the glyph would give its "missing" box: refused
+        // rather than drawn in its place.
+        if (FT_Get_Char_Index(ft.m_pFace, code) == 0 || FT_Load_Char(ft.m_pFace, code, FT_LOAD_RENDER) != 0)
+            throw std::runtime_error("the font " + fontFile + " cannot render the character U+" + hexCode(code));
         const FT_GlyphSlot slot = ft.m_pFace->glyph;
         const FT_Bitmap& bm = slot->bitmap;
         if (bm.pixel_mode != FT_PIXEL_MODE_GRAY)
@@ -171,7 +191,7 @@ CImage makeFont(const std::string& fontFile)
     // One black row on top, the ink, then the tie row; the reader counts the
     // separating column into a glyph's width and ends the used rows before
     // the tie row. Whichever of the two is short is padded: black rows below
-    // the descenders, or a wider tilde.
+    // the descenders, or a wider last glyph.
     const int baseline = 1 + ascent;
     const int tieRow = std::max(baseline + descent, widestBox + 1);
     if (tieRow >= STRIP_HEIGHT)
