@@ -205,6 +205,24 @@ public:
     void onKillerMessage(const unsigned char* payload, size_t size, int sender);
     void sendPlayerName(int dest);
     void sendPlayerScore(int dest);
+    bool isServerOnly(uint32_t type) const override;
+    bool acceptsUpdate(IGhost* ghost, const void* data, int size) override;
+    void onNetworkReady() override;
+    // Why this client cannot play with its server (empty: it can), and the
+    // end of such a join.
+    std::string joinRefusal() const;
+    [[noreturn]] void refuseJoin(const std::string& refusal);
+    // The server starts the next match for everybody; what the others do
+    // with the server's next match and end of match.
+    void startNextMatch();
+    void applyContinue();
+    void applyEndMatch();
+    // The level the server named during the join, loaded by waitForLevelName.
+    std::string m_sServerLevel;
+    int m_iServerTcpOnly = -1;  // the server's "-tcp" once it said (0 or 1)
+    bool m_bMatchOver = false;
+    int m_iMatchWinner = 0;  // the server's: who ended the last match
+    std::map<int, int> m_MatchKills;  // the server's count of this match's kills
 
     // --- persistence ---
     PERSIST_MEMBERS_BEGIN

@@ -91,7 +91,9 @@ void CGame::leaveIntro()
         return;
     }
     m_iState = GAME_STATE_TEXT_INPUT;
-    m_iStateAfterText = GAME_STATE_COUNTDOWN;
+    // A match that ended during the start-up shows its statistics after the
+    // name, as the others see them.
+    m_iStateAfterText = m_bMatchOver ? GAME_STATE_LEVEL_STATS : GAME_STATE_COUNTDOWN;
     m_bSendName = true;
     std::snprintf(m_szText, sizeof(m_szText), "%s", m_PlayerName.c_str());
     std::snprintf(m_szPrompt, sizeof(m_szPrompt), "Enter you name:");

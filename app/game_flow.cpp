@@ -195,12 +195,14 @@ void CGame::restartLevel()
     const int clientId = m_pNetwork->clientId();
     const std::vector<CVertex>& monsterStarts = m_Level.m_MonstersStart;
     const std::vector<CVertex>& ballStarts = m_Level.m_BallsStart;
-    // A server without a player of its own makes neither hero nor monster.
-    if (m_bLocalPlayer && m_Monsters.size() != monsterStarts.size()) {
+    // A network player has one monster, whatever the level holds: it is
+    // kept (and stays announced) from one attempt to the next. A server
+    // without a player of its own makes neither hero nor monster.
+    const size_t count = network ? 1 : monsterStarts.size();
+    if (m_bLocalPlayer && m_Monsters.size() != count) {
         for (CMonster* monster : m_Monsters)
             delete monster;
         m_Monsters.clear();
-        const size_t count = network ? 1 : monsterStarts.size();
         for (size_t i = 0; i < count; ++i) {
             CMonster* monster = new CMonster(this);
             if (network) {
@@ -222,13 +224,20 @@ void CGame::restartLevel()
             monster->m_Move = CVertex();
             monster->m_Force = CVertex();
         }
-    } else if (m_bFirstStart && !m_Monsters.empty()) {
-        // Without ball starts every client takes the first monster start.
+    } else if (!m_Monsters.empty()) {
+        // Every attempt, as in a single-player game: the monster at rest at
+        // its start. Without ball starts every client takes the first
+        // monster start.
         CVertex start = monsterStarts.empty() ? m_Level.m_PlayerStart : monsterStarts[0];
         if (clientId >= 1 && !ballStarts.empty())
             start = ballStarts[(2 * clientId - 1) % ballStarts.size()];
-        m_Monsters[0]->m_Pos = start;
-        m_Monsters[0]->m_Pos.z = m_Monsters[0]->m_dRadius;
+        CMonster* monster = m_Monsters[0];
+        monster->m_Pos = start;
+        monster->m_Pos.z = monster->m_dRadius;
+        monster->m_LastGoodPos = monster->m_Pos;
+        monster->m_Speed = CVertex();
+        monster->m_Move = CVertex();
+        monster->m_Force = CVertex();
     }
 
     if (!m_pHero && m_bLocalPlayer) {
@@ -317,11 +326,12 @@ void CGame::endAttempt()
     // recording nor counts in the statistics.
     if (wasPlayingBack)
         return;
+    // A network game records nothing: the last replay stays as it was.
+    if (isNetworkGame())
+        return;
     // A player folder that cannot be written was reported at the start.
     if (playerFilesWritable())
         m_pRecorder->save(playerFile(REPLAY_FILE).c_str());
-    if (isNetworkGame())
-        return;
     m_CurrentInfo.m_iLastTime = ticks::since(m_iLevelStartTicks);
     if (won) {
         m_CurrentInfo.m_iVictories += 1;
@@ -355,14 +365,20 @@ void CGame::onStartKey(int key, int /*modifiers*/, bool fromNetwork)
 {
     if (key != GAME_KEY_SPACE)
         return;
+    // The server starts the next match for everybody; a client asks it to.
+    if (isNetworkGame() && !fromNetwork) {
+        if (m_pNetwork->isServer())
+            startNextMatch();
+        else
+            m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_SERVER, GAME_NG_CONTINUE, nullptr, 0);
+        return;
+    }
     m_bFirstStart = false;
     m_iStateTicks = ticks::now();
     m_iState = GAME_STATE_COUNTDOWN;
     if (isNetworkGame()) {
         for (auto& entry : m_GhostHeroes)
             entry.second->m_bAway = false;
-        if (!fromNetwork)
-            m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, GAME_NG_CONTINUE, nullptr, 0);
         m_NetScore = CPlayerScore();
         restartLevel();
         if (m_pEvents)
@@ -406,13 +422,27 @@ void CGame::waitForLevelName()
 {
     std::fprintf(stderr, "Waiting for level name ... ");
     const int start = ticks::now();
-    while (m_LevelName.empty()) {
+    // The server sends its mode with the level's name.
+    while (m_sServerLevel.empty() || m_iServerTcpOnly < 0) {
         m_pNetwork->processMessages();
+        if (m_pNetwork->isServerLost()) {
+            std::fprintf(stderr, "\n");
+            const std::string reason = m_pNetwork->serverLossReason();
+            throw CException("%s", reason.empty() ? "Server disconnected !" : reason.c_str());
+        }
         if (ticks::since(start) > 5000) {
             std::fprintf(stderr, "\n");
             throw CException("Server did not send level information after 5 sec. ! Exiting.");
         }
     }
+    // Out of the message pass, so that ending here ends the connection at
+    // once and the server sees this player go.
+    std::string refusal = joinRefusal();
+    if (refusal.empty() && !isRegularFile(levelFileToRead(m_sServerLevel)))
+        refusal = "The server plays level " + m_sServerLevel + ", which is not in your levels/ folder";
+    if (!refusal.empty())
+        refuseJoin(refusal);
+    loadLevel(m_sServerLevel.c_str(), true);
     std::fprintf(stderr, "ok (%s)\n", m_LevelName.c_str());
 }
 

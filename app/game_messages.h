@@ -28,4 +28,13 @@ bool readKiller(const unsigned char* payload, size_t size, int& killer, int& vic
 // GAME_NG_TRIGGER_ON / OFF / HIT: one byte, an index below 16.
 bool readTriggerIndex(const unsigned char* payload, size_t size, int& index);
 
+// A replica's 44-byte state record (its creation bytes and every update) as
+// a real object of ghost type `type` (1 hero, 2 monster, 3 ball) has it, in an
+// arena of half-size `sceneSize`: null when it is one, else the fault. Every
+// number finite; position and speed within the reach a level file's points
+// have; an orientation near unit length; the radius and mass of the game's
+// own objects of that type, so that no replica touches from farther away
+// than a real one could.
+const char* replicaRecordFault(int type, const unsigned char* record, size_t size, double sceneSize);
+
 #endif

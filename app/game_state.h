@@ -25,6 +25,8 @@ enum {
     GAME_NG_TRIGGER_OFF = 393,
     GAME_NG_TRIGGER_HIT = 394,
     GAME_NG_RESPAWN = 395,
+    // The server's "-tcp" to a joiner, and a joiner's to the server: one byte.
+    GAME_NG_MODE = 396,
 };
 
 // SDL 1.2 key symbols the game names.

@@ -191,7 +191,13 @@ int run(int argc, char** argv)
     network->setTcpOnly(settings.tcpOnly);
     if (settings.client) {
         network->setClientUdpPort(settings.clientUdpPort);
-        network->startClient(settings.hostName.c_str());
+        try {
+            network->startClient(settings.hostName.c_str());
+        } catch (const CException& e) {
+            // Nothing was played: the start failed.
+            showMessageBox("Error", e.getMessage());
+            return EXIT_FAILURE;
+        }
     } else if (settings.server) {
         network->startServer();
     }

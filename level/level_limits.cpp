@@ -16,20 +16,9 @@ std::string named(const char* member, size_t index, const char* what)
 
 class CLimitCheck {
 public:
-    explicit CLimitCheck(double sceneSize) : m_dReach(sceneSize * (1.0 + LEVEL_COORDINATE_REACH)) {}
+    explicit CLimitCheck(double sceneSize) : m_dSceneSize(sceneSize) {}
 
-    // Each x, y and z of the point, so that one bad number anywhere in a
-    // vertex is found.
-    const char* fault(const CVertex& v) const
-    {
-        for (const double c : {v.x, v.y, v.z}) {
-            if (!std::isfinite(c))
-                return "a coordinate is not a finite number";
-            if (std::fabs(c) > m_dReach)
-                return "a coordinate lies far outside the arena";
-        }
-        return nullptr;
-    }
+    const char* fault(const CVertex& v) const { return levelCoordinateFault(m_dSceneSize, v); }
 
     std::string points(const std::vector<CVertex>& list, const char* member) const
     {
@@ -53,10 +42,24 @@ public:
     }
 
 private:
-    double m_dReach;
+    double m_dSceneSize;
 };
 
 }  // namespace
+
+// Each x, y and z of the point, so that one bad number anywhere in a vertex
+// is found.
+const char* levelCoordinateFault(double sceneSize, const CVertex& v)
+{
+    const double reach = sceneSize * (1.0 + LEVEL_COORDINATE_REACH);
+    for (const double c : {v.x, v.y, v.z}) {
+        if (!std::isfinite(c))
+            return "a coordinate is not a finite number";
+        if (std::fabs(c) > reach)
+            return "a coordinate lies far outside the arena";
+    }
+    return nullptr;
+}
 
 std::string levelLimitFault(const CLevel& level)
 {

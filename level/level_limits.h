@@ -22,4 +22,10 @@ const double LEVEL_COORDINATE_REACH = 4.0;
 // or above the cap, a coordinate that is not finite or lies too far out.
 std::string levelLimitFault(const CLevel& level);
 
+class CVertex;
+// The test of one point, for whatever else places things in an arena of the
+// given half-size (a peer's replicas): null when the point is within reach,
+// else the fault.
+const char* levelCoordinateFault(double sceneSize, const CVertex& point);
+
 #endif

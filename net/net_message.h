@@ -22,6 +22,9 @@ struct CNetMessage {
     uint32_t dest = 0;
     uint8_t sender = 0;
     std::vector<unsigned char> payload;
+    // Set on receipt for a datagram (never sent): the user may take some
+    // messages only over the server's TCP relay.
+    bool overUdp = false;
 };
 
 #endif

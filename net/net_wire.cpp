@@ -5,6 +5,7 @@
 
 const unsigned char NTWRK_VERSION_TAG[7] = {'Z', 'I', 'D', '1', '.', '0', 0};
 const unsigned char NTWRK_REFUSAL_TEXT[40] = "Refusing connection: bad id, should be ";
+const char NTWRK_FULL_TEXT[12] = "server full";
 
 namespace {
 

@@ -49,6 +49,9 @@ enum {
 extern const unsigned char NTWRK_VERSION_TAG[7];
 // The first refusal frame, zero byte included (40 bytes).
 extern const unsigned char NTWRK_REFUSAL_TEXT[40];
+// The text of the server's NTWRK_MSG_TEXT to a joiner when every client id
+// is taken, zero byte included; the connection closes after it.
+extern const char NTWRK_FULL_TEXT[12];
 
 // One entry of a client list: the host as the socket layer stores it (network
 // byte order in memory), the UDP port as a number, the client id.

@@ -18,6 +18,8 @@
 #include "net/net_wire.h"
 #include "net/network_game.h"
 #include "platform/game_folders.h"
+#include "platform/tcp_liveness.h"
+#include "platform/ticks_raw.h"
 
 namespace {
 
@@ -110,9 +112,11 @@ void CNetwork::startClient(const char* hostname)
 {
     if (!m_bInitialized || isActive())
         return;
+    // The player is told what could not be reached, not the library's words
+    // (those go to the console).
     if (SDLNet_ResolveHost(&m_ServerAddress, hostname, NTWRK_TCP_PORT) < 0) {
-        m_bInitialized = false;
-        throw CException("CNetwork::startClient error - SDLNet_ResolveHost: %s\n", SDLNet_GetError());
+        logToConsole("CNetwork::startClient - SDLNet_ResolveHost: %s\n", SDLNet_GetError());
+        throw CException("cannot reach the server %.200s port %d", hostname, NTWRK_TCP_PORT);
     }
     logToConsole("Server IP Address : %d.%d.%d.%d\n", addressByte(m_ServerAddress, 0), addressByte(m_ServerAddress, 1),
                  addressByte(m_ServerAddress, 2), addressByte(m_ServerAddress, 3));
@@ -122,8 +126,13 @@ void CNetwork::startClient(const char* hostname)
         logToConsole("Hostname   : N/A\n");
     logToConsole("TCP Port       : %d\n", NTWRK_TCP_PORT);
     m_TCPSocket = SDLNet_TCP_Open(&m_ServerAddress);
-    if (!m_TCPSocket)
-        throw CException("SDLNet_TCP_Open: %s\n", SDLNet_GetError());
+    if (!m_TCPSocket) {
+        logToConsole("CNetwork::startClient - SDLNet_TCP_Open: %s\n", SDLNet_GetError());
+        throw CException("cannot reach the server %.200s port %d", hostname, NTWRK_TCP_PORT);
+    }
+    if (!limitTcpSilence(m_ServerAddress.host, m_ServerAddress.port, 0, NTWRK_CLIENT_PROBE_IDLE_MS,
+                         NTWRK_SILENCE_LIMIT_MS))
+        logToFile("CNetwork::startClient - no silence limit on the server connection\n");
     m_UDPSocket = SDLNet_UDP_Open(static_cast<Uint16>(m_iClientUdpPort));
     if (!m_UDPSocket) {
         CException error("SDLNet_UDP_Open: %s\n", SDLNet_GetError());
@@ -410,9 +419,24 @@ void CNetwork::handleClientDisconnection(const CQueuedMessage& item)
         m_pUser->onClientDisconnection(static_cast<int>(id));
 }
 
+// Each peer has a budget of texts: one that talks more is not heard (and a
+// client of this server is ended), so that nobody fills the log.
+bool CNetwork::spendTextBudget(int sender)
+{
+    const CPeerBudget::EVerdict verdict = m_TextBudget.spend(sender, rawTicksMs());
+    if (verdict == CPeerBudget::JUST_OVER) {
+        logToConsole("CNetwork: sender %d is over its text budget, texts dropped\n", sender);
+        if (m_bServer)
+            disconnectClient(sender, "is over its text budget");
+    }
+    return verdict == CPeerBudget::WITHIN;
+}
+
 void CNetwork::handleText(const CQueuedMessage& item)
 {
     const CNetMessage& message = item.message;
+    if (item.fromPeer && !spendTextBudget(message.sender))
+        return;
     const char* text = reinterpret_cast<const char*>(message.payload.data());
     const int length = static_cast<int>(strnlen(text ? text : "", message.payload.size()));
     char from[32];
@@ -560,6 +584,11 @@ void CNetwork::handleRelay(const CQueuedMessage& item)
         logToConsole("CNetwork: relay from %d to unknown destination %d dropped\n", inner.sender, dest);
         return;
     }
+    if (inner.type == NTWRK_MSG_TEXT && !spendTextBudget(inner.sender))
+        return;
+    // The user decides what a participant may say to the others.
+    if (item.fromPeer && m_pUser && !m_pUser->mayRelay(inner))
+        return;
     serverSend(NTWRK_TCP, dest, inner, true);
 }
 
@@ -630,8 +659,12 @@ int CNetwork::send(int transport, int dest, CNetMessage& message)
             }
             return sendMessage(m_TCPSocket, message);
         }
-        if (!isBroadcast(dest) && !findClient(dest))
-            throw CException("serverSend - invalid dest (%d) !", dest);
+        // A participant may leave between a message and its answer: the
+        // answer is dropped, nothing ends.
+        if (!isBroadcast(dest) && !findClient(dest)) {
+            logToConsole("CNetwork::send - destination %d has gone, message %u dropped\n", dest, message.type);
+            return -1;
+        }
         CNetMessage relay;
         relay.type = NTWRK_MSG_RELAY;
         relay.dest = static_cast<uint32_t>(dest);
@@ -663,8 +696,10 @@ int CNetwork::send(int transport, int dest, CNetMessage& message)
         return result;
     }
     const CNetClient* client = findClient(dest);
-    if (!client)
-        throw CException("serverSend - invalid dest (%d) !", dest);
+    if (!client) {
+        logToConsole("CNetwork::send - destination %d has gone, message %u dropped\n", dest, message.type);
+        return -1;
+    }
     return sendUdpEncoded(client->address);
 }
 
@@ -700,8 +735,10 @@ int CNetwork::serverSend(int transport, int dest, CNetMessage& message, bool kee
         return result;
     }
     const CNetClient* client = findClient(dest);
-    if (!client)
-        throw CException("serverSend - invalid dest (%d) !", dest);
+    if (!client) {
+        logToConsole("CNetwork::serverSend - destination %d has gone, message %u dropped\n", dest, message.type);
+        return -1;
+    }
     return sendTo(transport, *client, message);
 }
 
@@ -754,6 +791,18 @@ bool CNetwork::writeTCP(TCPsocket socket, const void* data, int size)
     }
     m_uBytesSent += static_cast<uint64_t>(size);
     return true;
+}
+
+void CNetwork::disconnectClient(int id, const char* why)
+{
+    const CNetClient* client = findClient(id);
+    if (!m_bServer || id == 0 || !client || !client->socket || m_BrokenSockets.count(client->socket))
+        return;
+    logToConsole("CNetwork: client %d %s, ending its connection\n", id, why);
+    logToFile("CNetwork: client %d %s, ending its connection\n", id, why);
+    m_BrokenSockets.insert(client->socket);
+    const std::lock_guard<std::mutex> lock(m_KickMutex);
+    m_Kicked.push_back(client->socket);
 }
 
 void CNetwork::dropBrokenConnection(TCPsocket socket)

@@ -22,6 +22,7 @@
 #include "net/net_message.h"
 #include "net/net_mutex.h"
 #include "net/net_wire.h"
+#include "net/peer_budget.h"
 
 class INetworkUser;
 struct SDL_Thread;
@@ -88,6 +89,13 @@ public:
     bool isServer() const { return m_bServer; }
     bool isReady() const { return m_bReady; }
     bool isServerLost() const { return m_bServerLost; }
+    // Why the server was lost when it said so ("server full"); empty
+    // otherwise. Read once isServerLost() is true.
+    const std::string& serverLossReason() const { return m_sServerLossReason; }
+    // Server: ends that client's connection as if it had closed it (its
+    // leave reaches everybody); `why` goes to the log. Unknown ids are
+    // ignored.
+    void disconnectClient(int id, const char* why);
     int clientId() const { return m_iClientId; }
     const std::map<int, CNetClient>& clients() const { return m_Clients; }
     // Messages waiting for processMessages().
@@ -123,6 +131,8 @@ private:
         IPaddress peer = {0, 0};
         int id = -1;  // the welcomed id; -1 while the version tag is awaited
         unsigned acceptedAt = 0;
+        unsigned welcomedAt = 0;
+        bool joined = false;  // its UDP port message has been read
         CNetFrameReader reader;
         bool welcomed() const { return id >= 0; }
     };
@@ -154,6 +164,20 @@ private:
         // A write to a client that has not moved for this long ends that
         // client: one peer that stops reading must not hold the server.
         NTWRK_SEND_TIMEOUT_MS = 2000,
+        // A welcomed connection that has not joined (sent its UDP port) in
+        // this time is closed: idle connections cannot hold every id.
+        NTWRK_JOIN_TIMEOUT_MS = 5000,
+        // A peer that answers nothing (not even the system's keepalive
+        // probes) for this long has gone: its connection ends. A client
+        // probes an idle link sooner than its server does, so that while
+        // both live only the client's probes (and their answers) travel.
+        NTWRK_SILENCE_LIMIT_MS = 6000,
+        NTWRK_CLIENT_PROBE_IDLE_MS = 3000,
+        NTWRK_SERVER_PROBE_IDLE_MS = 4000,
+        // Texts one peer may have logged here per window; more are dropped
+        // and, on the server, end that peer.
+        NTWRK_TEXT_BUDGET = 32,
+        NTWRK_TEXT_WINDOW_MS = 10000,
     };
 
     // Appends under the queue mutex; false when the lock failed or, if
@@ -168,6 +192,7 @@ private:
     void handleDisconnection(const CQueuedMessage& item);
     void handleClientDisconnection(const CQueuedMessage& item);
     void handleText(const CQueuedMessage& item);
+    bool spendTextBudget(int sender);
     void handleWelcome(const CQueuedMessage& item);
     void handleUdpPort(const CQueuedMessage& item);
     void handleClientList(const CQueuedMessage& item);
@@ -230,6 +255,9 @@ private:
     std::mutex m_KickMutex;
     std::vector<TCPsocket> m_Kicked;
     std::string m_sLogFile;
+    // Written by the client TCP thread before it marks the server lost.
+    std::string m_sServerLossReason;
+    CPeerBudget m_TextBudget{NTWRK_TEXT_BUDGET, NTWRK_TEXT_WINDOW_MS};
 };
 
 #endif

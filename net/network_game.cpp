@@ -11,11 +11,14 @@
 
 #include "math/exception.h"
 #include "platform/ticks.h"
+#include "platform/ticks_raw.h"
 
 namespace {
 
 const int WAIT_LIMIT_MS = 30000;
-const int WAIT_PAUSE_MS = 3000;
+// The waits pass messages this often, so that whatever arrives (the server's
+// loss included) is seen at once.
+const int WAIT_PAUSE_MS = 50;
 
 // A manual clock (tests) moves on instead of the process sleeping, so a wait
 // runs out in the test's time, not the machine's.
@@ -27,13 +30,38 @@ void pauseFor(int ms)
         SDL_Delay(static_cast<Uint32>(ms));
 }
 
-void reportMalformed(const CNetMessage& message)
+// A client whose server went away ends its waits at once, with the reason
+// the server gave, if any.
+void throwIfServerLost(const CNetwork& network)
 {
-    std::fprintf(stderr, "INetworkGame: malformed message ignored (type=%u size=%u)\n",
-                 static_cast<unsigned>(message.type), static_cast<unsigned>(message.payload.size()));
+    if (!network.isServerLost())
+        return;
+    if (!network.serverLossReason().empty())
+        throw CException("%s", network.serverLossReason().c_str());
+    throw CException("Server disconnected !");
 }
 
 }  // namespace
+
+void INetworkGame::reportDropped(const CNetMessage& message, const char* why, bool hostile)
+{
+    const CPeerBudget::EVerdict verdict = m_LogBudget.spend(message.sender, rawTicksMs());
+    if (verdict == CPeerBudget::WITHIN) {
+        std::fprintf(stderr, "INetworkGame: message %u from %d dropped (%s)\n", static_cast<unsigned>(message.type),
+                     message.sender, why);
+    } else if (verdict == CPeerBudget::JUST_OVER) {
+        std::fprintf(stderr, "INetworkGame: sender %d is over its budget of log lines, further drops unlogged\n",
+                     message.sender);
+    }
+    if (verdict != CPeerBudget::WITHIN && hostile && m_pNetwork->isServer())
+        m_pNetwork->disconnectClient(message.sender, "is over its budget of log lines");
+}
+
+void INetworkGame::overBound(int sender, const char* what)
+{
+    std::fprintf(stderr, "INetworkGame: client %d is over its bound of %s\n", sender, what);
+    m_pNetwork->disconnectClient(sender, what);
+}
 
 INetworkUser::INetworkUser(CNetwork* network) : m_pNetwork(network) { m_pNetwork->setUser(this); }
 
@@ -51,6 +79,7 @@ void INetworkUser::waitForReady()
     const int start = ticks::now();
     while (ticks::since(start) < WAIT_LIMIT_MS) {
         m_pNetwork->processMessages();
+        throwIfServerLost(*m_pNetwork);
         if (m_pNetwork->isReady()) {
             onNetworkReady();
             return;
@@ -81,6 +110,7 @@ void INetworkGame::waitForNetworkReady()
     const int start = ticks::now();
     while (ticks::since(start) < WAIT_LIMIT_MS) {
         m_pNetwork->processMessages();
+        throwIfServerLost(*m_pNetwork);
         if (m_bIdsReady)
             return;
         pauseFor(WAIT_PAUSE_MS);
@@ -233,6 +263,9 @@ void INetworkGame::serverSendTo(int dest, uint32_t type, const CBytes& payload)
 
 void INetworkGame::onServerMessage(const CNetMessage& message)
 {
+    // Only a participant that is still here is answered.
+    if (!m_pNetwork->clients().count(message.sender) || message.sender == 0)
+        return;
     if (message.type == NG_MSG_REQUEST_GHOSTS) {
         for (const CBytes& announcement : syncAnnouncements())
             serverSendTo(message.sender, NG_MSG_NEW_GHOST, announcement);
@@ -240,12 +273,80 @@ void INetworkGame::onServerMessage(const CNetMessage& message)
     } else if (message.type == NG_MSG_REQUEST_IDS) {
         int count = 0;
         if (!decodeInt(message.payload.data(), message.payload.size(), count)) {
-            reportMalformed(message);
+            reportDropped(message, "malformed");
+            return;
+        }
+        // One range per participant: it lasts a whole game, and asking again
+        // and again would eat up the ids of everybody who joins later.
+        if (m_Grants.count(message.sender)) {
+            overBound(message.sender, "id requests");
             return;
         }
         int first = 0, end = 0;
         grantIds(count, first, end);
+        if (first == end) {
+            overBound(message.sender, "ids (none left)");
+            return;
+        }
+        m_Grants[message.sender] = std::make_pair(first, end);
         serverSendTo(message.sender, NG_MSG_IDS, encodeIdRange(first, end));
+    }
+}
+
+bool INetworkGame::mayRelayNewGhost(const CNetMessage& inner)
+{
+    CNewGhost announcement;
+    if (!decodeNewGhost(inner.payload.data(), inner.payload.size(), announcement)) {
+        reportDropped(inner, "malformed");
+        return false;
+    }
+    const auto grant = m_Grants.find(inner.sender);
+    if (announcement.owner != inner.sender || grant == m_Grants.end() || announcement.id < grant->second.first ||
+        announcement.id >= grant->second.second) {
+        reportDropped(inner, "an announcement for somebody else's id");
+        return false;
+    }
+    if (announcement.size > NG_CREATION_BYTES_LIMIT) {
+        overBound(inner.sender, "creation bytes");
+        return false;
+    }
+    std::set<int>& announced = m_Announced[inner.sender];
+    if (!announced.count(announcement.id) && announced.size() >= NG_REPLICAS_PER_PARTICIPANT) {
+        overBound(inner.sender, "replicas");
+        return false;
+    }
+    announced.insert(announcement.id);
+    return true;
+}
+
+bool INetworkGame::mayRelay(const CNetMessage& inner)
+{
+    if (isServerOnly(inner.type)) {
+        // Logged once per sender and type: the drop itself is the answer.
+        if (m_LoggedServerOnly.insert(std::make_pair(inner.type, static_cast<int>(inner.sender))).second)
+            std::fprintf(stderr, "INetworkGame: server message %u from client %d dropped\n",
+                         static_cast<unsigned>(inner.type), inner.sender);
+        return false;
+    }
+    switch (inner.type) {
+    case NG_MSG_NEW_GHOST:
+        return mayRelayNewGhost(inner);
+    case NG_MSG_UPDATE_GHOST:
+    case NG_MSG_KILL_GHOST:
+    case NG_MSG_MASTER: {
+        int id = -1;
+        const auto announced = m_Announced.find(inner.sender);
+        if (!decodeInt(inner.payload.data(), inner.payload.size(), id) || announced == m_Announced.end() ||
+            !announced->second.count(id)) {
+            reportDropped(inner, "not about a replica of its own");
+            return false;
+        }
+        if (inner.type == NG_MSG_KILL_GHOST)
+            announced->second.erase(id);
+        return true;
+    }
+    default:
+        return true;
     }
 }
 
@@ -253,7 +354,25 @@ void INetworkGame::onNewGhost(const CNetMessage& message)
 {
     CNewGhost announcement;
     if (!decodeNewGhost(message.payload.data(), message.payload.size(), announcement)) {
-        reportMalformed(message);
+        reportDropped(message, "malformed");
+        return;
+    }
+    // A participant announces only its own objects, and only through the
+    // server (which checks them against the ids it granted); the server
+    // passes on everybody's in a late-join sync.
+    if (!isServerSender(message.sender) && (announcement.owner != message.sender || message.overUdp)) {
+        reportDropped(message, "an announcement for somebody else");
+        return;
+    }
+    if (announcement.size > NG_CREATION_BYTES_LIMIT) {
+        reportDropped(message, "creation bytes over their bound");
+        return;
+    }
+    int owned = 0;
+    for (const auto& entry : m_Ghosts)
+        owned += entry.second->m_iGhostOwner == announcement.owner ? 1 : 0;
+    if (announcement.owner != 0 && owned >= NG_REPLICAS_PER_PARTICIPANT) {
+        reportDropped(message, "replicas over their bound");
         return;
     }
     if (m_Ghosts.count(announcement.id)) {
@@ -268,8 +387,9 @@ void INetworkGame::onNewGhost(const CNetMessage& message)
     // ours: it is reported and dropped, so that one participant cannot end
     // everybody else's game.
     if (!ghost) {
-        std::fprintf(stderr, "INetworkGame: Ghost creation failed ! (id=%d type=%d)\n", announcement.id,
-                     announcement.type);
+        if (m_LogBudget.spend(message.sender, rawTicksMs()) == CPeerBudget::WITHIN)
+            std::fprintf(stderr, "INetworkGame: Ghost creation failed ! (id=%d type=%d)\n", announcement.id,
+                         announcement.type);
         return;
     }
     m_Ghosts[announcement.id] = ghost;
@@ -284,6 +404,18 @@ void INetworkGame::onMessage(const CNetMessage& message)
 {
     const unsigned char* payload = message.payload.data();
     const size_t size = message.payload.size();
+    if (isServerOnly(message.type) && !isServerSender(message.sender)) {
+        if (m_LoggedServerOnly.insert(std::make_pair(message.type, static_cast<int>(message.sender))).second)
+            std::fprintf(stderr, "INetworkGame: server message %u from %d dropped\n",
+                         static_cast<unsigned>(message.type), message.sender);
+        return;
+    }
+    // Over UDP a participant sends nothing but the state of its own objects.
+    if (message.overUdp && message.type != NG_MSG_UPDATE_GHOST && message.type >= NG_MSG_NEW_GHOST &&
+        message.type <= NG_MSG_SYNCED) {
+        reportDropped(message, "not a state update");
+        return;
+    }
     switch (message.type) {
     case NG_MSG_NEW_GHOST:
         onNewGhost(message);
@@ -294,12 +426,22 @@ void INetworkGame::onMessage(const CNetMessage& message)
             break;
         CGhostPacket update;
         if (!decodeGhostUpdate(payload, size, update)) {
-            reportMalformed(message);
+            reportDropped(message, "malformed");
             break;
         }
         auto it = m_Ghosts.find(update.header[0]);
         if (it == m_Ghosts.end()) {
-            std::fprintf(stderr, "INetworkGame::NG_MSG_UPDATE_GHOST Cannot found ghost (id=%d)\n", update.header[0]);
+            reportDropped(message, "NG_MSG_UPDATE_GHOST Cannot found ghost", false);
+            break;
+        }
+        // Only the owner moves its replica.
+        if (it->second->m_iGhostOwner != message.sender) {
+            reportDropped(message, "an update of somebody else's replica");
+            break;
+        }
+        if (!acceptsUpdate(it->second, update.data, update.size)) {
+            reportDropped(message, "a record no real object can have; the replica is dropped");
+            killGhost(update.header[0]);
             break;
         }
         it->second->onUpdate(update.data, update.size);
@@ -311,7 +453,13 @@ void INetworkGame::onMessage(const CNetMessage& message)
             break;
         int first = 0, end = 0;
         if (!decodeIdRange(payload, size, first, end)) {
-            reportMalformed(message);
+            reportDropped(message, "malformed");
+            break;
+        }
+        // One grant per game: a later one would make ids run over those
+        // already announced.
+        if (m_bIdsReady) {
+            reportDropped(message, "a second id range");
             break;
         }
         m_iNextMasterId = first;
@@ -325,7 +473,7 @@ void INetworkGame::onMessage(const CNetMessage& message)
             break;
         CGhostPacket packet;
         if (!decodeGhostHeader(payload, size, packet)) {
-            reportMalformed(message);
+            reportDropped(message, "malformed");
             break;
         }
         const int id = packet.header[0];
@@ -334,14 +482,18 @@ void INetworkGame::onMessage(const CNetMessage& message)
         if (message.type == NG_MSG_GHOST) {
             auto it = m_Masters.find(id);
             if (it == m_Masters.end()) {
-                std::fprintf(stderr, "INetworkGame::NG_MSG_GHOST Cannot found ghost master (id=%d)\n", id);
+                reportDropped(message, "NG_MSG_GHOST Cannot found ghost master", false);
                 break;
             }
             it->second->onGhostMessage(message.sender, packet.header, packet.data, packet.size);
         } else {
             auto it = m_Ghosts.find(id);
             if (it == m_Ghosts.end()) {
-                std::fprintf(stderr, "INetworkGame::NG_MSG_MASTER Cannot found ghost (id=%d)\n", id);
+                reportDropped(message, "NG_MSG_MASTER Cannot found ghost", false);
+                break;
+            }
+            if (it->second->m_iGhostOwner != message.sender) {
+                reportDropped(message, "a message from somebody else's master");
                 break;
             }
             it->second->onMasterMessage(packet.header, packet.data, packet.size);
@@ -349,6 +501,8 @@ void INetworkGame::onMessage(const CNetMessage& message)
         break;
     }
     case NG_MSG_GHOSTS_SENT:
+        if (m_bSynced)
+            break;
         m_bSynced = true;
         m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, NG_MSG_SYNCED, nullptr, 0);
         break;
@@ -357,11 +511,17 @@ void INetworkGame::onMessage(const CNetMessage& message)
             break;
         int id = 0;
         if (!decodeInt(payload, size, id)) {
-            reportMalformed(message);
+            reportDropped(message, "malformed");
             break;
         }
-        if (!m_Ghosts.count(id)) {
-            std::fprintf(stderr, "INetworkGame::NG_MSG_KILL_GHOST Cannot found ghost (id=%d)\n", id);
+        auto it = m_Ghosts.find(id);
+        if (it == m_Ghosts.end()) {
+            reportDropped(message, "NG_MSG_KILL_GHOST Cannot found ghost", false);
+            break;
+        }
+        // Only the owner deletes its replica (a leave deletes them all).
+        if (it->second->m_iGhostOwner != message.sender) {
+            reportDropped(message, "a kill of somebody else's replica");
             break;
         }
         killGhost(id);
@@ -377,6 +537,9 @@ void INetworkGame::onMessage(const CNetMessage& message)
 
 void INetworkGame::onClientDisconnection(int id)
 {
+    m_Grants.erase(id);
+    m_Announced.erase(id);
+    m_LogBudget.forget(id);
     std::vector<int> owned;
     for (const auto& entry : m_Ghosts)
         if (entry.second->m_iGhostOwner == id)

@@ -25,8 +25,11 @@
 
 #include <SDL/SDL.h>
 
+#include <cstring>
+
 #include "net/net_address.h"
 #include "net/net_wire.h"
+#include "platform/tcp_liveness.h"
 #include "platform/tcp_send_limit.h"
 #include "platform/ticks_raw.h"
 
@@ -108,16 +111,21 @@ void CNetwork::runServerTcp()
         SDLNet_FreeSocketSet(set);
         // A connection that owes its tag too long is closed, so a silent peer
         // holds nothing but its own slot.
+        // Likewise a welcomed one that never joins holds no client id.
         const unsigned now = rawTicksMs();
         for (size_t i = 0; i < m_Connections.size();) {
             CConnection& connection = m_Connections[i];
-            if (connection.welcomed() || now - connection.acceptedAt < NTWRK_TAG_TIMEOUT_MS) {
+            const bool tagLate = !connection.welcomed() && now - connection.acceptedAt >= NTWRK_TAG_TIMEOUT_MS;
+            const bool joinLate =
+                connection.welcomed() && !connection.joined && now - connection.welcomedAt >= NTWRK_JOIN_TIMEOUT_MS;
+            if (!tagLate && !joinLate) {
                 ++i;
                 continue;
             }
-            logToConsole("CNetwork_TCP_thread: no version tag from %d.%d.%d.%d within %d ms, closing\n",
-                         addressByte(connection.peer, 0), addressByte(connection.peer, 1),
-                         addressByte(connection.peer, 2), addressByte(connection.peer, 3), NTWRK_TAG_TIMEOUT_MS);
+            logToConsole("CNetwork_TCP_thread: %s from %d.%d.%d.%d within %d ms, closing\n",
+                         tagLate ? "no version tag" : "no join", addressByte(connection.peer, 0),
+                         addressByte(connection.peer, 1), addressByte(connection.peer, 2),
+                         addressByte(connection.peer, 3), tagLate ? NTWRK_TAG_TIMEOUT_MS : NTWRK_JOIN_TIMEOUT_MS);
             endConnection(connection);
             m_Connections.erase(m_Connections.begin() + static_cast<long>(i));
         }
@@ -141,6 +149,9 @@ void CNetwork::acceptConnection(std::vector<CConnection>& connections)
                      readPort(*peer));
         if (!limitTcpSendTime(peer->host, peer->port, m_ServerAddress.port, NTWRK_SEND_TIMEOUT_MS))
             logToFile("CNetwork_TCP_thread: no send time limit on this connection\n");
+        if (!limitTcpSilence(peer->host, peer->port, m_ServerAddress.port, NTWRK_SERVER_PROBE_IDLE_MS,
+                             NTWRK_SILENCE_LIMIT_MS))
+            logToFile("CNetwork_TCP_thread: no silence limit on this connection\n");
     } else {
         logToConsole("WARNING: SDLNet_TCP_GetPeerAddress: %s\n", SDLNet_GetError());
     }
@@ -199,10 +210,19 @@ bool CNetwork::serveConnection(CConnection& connection)
             }
             const int id = freeClientId(m_Connections);
             if (id < 0) {
+                // The joiner is told why, instead of only seeing its server go.
                 logToConsole("CNetwork_TCP_thread: no client id left, closing the connection\n");
+                CNetMessage full;
+                full.type = NTWRK_MSG_TEXT;
+                full.sender = NTWRK_SERVER_ID;
+                full.payload.assign(NTWRK_FULL_TEXT, NTWRK_FULL_TEXT + sizeof(NTWRK_FULL_TEXT));
+                std::vector<unsigned char> bytes;
+                encodeMessageFrame(full, bytes);
+                writeTCP(connection.socket, bytes.data(), static_cast<int>(bytes.size()));
                 return false;
             }
             connection.id = id;
+            connection.welcomedAt = rawTicksMs();
             m_iNextClientId = id % NTWRK_LAST_CLIENT_ID + 1;
             logToConsole("Sending welcome to new client (id %d)\n", id);
             // No other thread writes to a connection before its welcome, so
@@ -225,6 +245,8 @@ bool CNetwork::serveConnection(CConnection& connection)
             continue;
         }
         stampSender(item.message, static_cast<uint8_t>(connection.id));
+        if (item.message.type == NTWRK_MSG_UDP_PORT)
+            connection.joined = true;
         item.source = connection.peer;
         item.socket = connection.socket;
         item.socketClientId = connection.id;
@@ -340,6 +362,9 @@ void CNetwork::runClientTcp()
                 logToConsole("CNetwork_TCP_client_thread: frame of %d bytes dropped\n", static_cast<int>(frame.size()));
                 continue;
             }
+            if (item.message.type == NTWRK_MSG_TEXT && item.message.payload.size() == sizeof(NTWRK_FULL_TEXT) &&
+                std::memcmp(item.message.payload.data(), NTWRK_FULL_TEXT, sizeof(NTWRK_FULL_TEXT)) == 0)
+                m_sServerLossReason = NTWRK_FULL_TEXT;
             item.source = m_ServerAddress;
             item.fromPeer = true;
             enqueue(std::move(item), false);
@@ -380,6 +405,7 @@ void CNetwork::runUdp()
             item.source = m_pReceivePacket->address;
             item.fromPeer = true;
             item.overUdp = true;
+            item.message.overUdp = true;
             if (!enqueue(std::move(item), true))
                 ++dropped;
         }

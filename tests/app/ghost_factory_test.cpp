@@ -6,6 +6,7 @@
 #include "entities/ghost_hero.h"
 #include "entities/ghost_monster.h"
 #include "entities/hero.h"
+#include "entities/monster.h"
 #include "entities/player_colour.h"
 #include "tests/support/game_fixture.h"
 
@@ -21,12 +22,16 @@ TEST(GhostFactory, BuildsTheReplicaOfEachTypeAndRefusesOthers)
     const void* record = master.packState();
     unsigned char data[44];
     std::memcpy(data, record, 44);
+    CMonster monsterMaster(&game);
+    unsigned char monsterData[44];
+    std::memcpy(monsterData, monsterMaster.packState(), 44);
 
     testing::internal::CaptureStderr();
     IGhost* hero = game.createGhost(3, 1, 100, data, 44);
-    IGhost* monster = game.createGhost(8, 2, 101, data, 44);
+    IGhost* monster = game.createGhost(8, 2, 101, monsterData, 44);
     const size_t balls = game.m_Balls.size();
-    IGhost* ball = game.createGhost(2, 3, 102, data, 44);
+    // Balls are the server's.
+    IGhost* ball = game.createGhost(0, 3, 102, data, 44);
     IGhost* unknown = game.createGhost(2, 7, 103, data, 44);
     const std::string err = testing::internal::GetCapturedStderr();
 

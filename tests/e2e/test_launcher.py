@@ -38,6 +38,10 @@ class LauncherCase(unittest.TestCase):
     def start(self, **kw):
         launcher = Launcher(self.workdir, **kw)
         self.addCleanup(launcher.close)
+        # The games end before the launcher's display does: a game whose X
+        # server goes away under it crashes inside the GL library, and its
+        # report lands in the launcher's output.
+        self.addCleanup(end_games, self.workdir)
         launcher.main_window()
         return launcher
 

@@ -144,7 +144,7 @@ TEST(NetworkLayer, LeavingClientsGhostsAreKilledAndLaterUpdatesFindNothing)
 
     testing::internal::CaptureStderr();
     server.onMessage(update(1000, 5, 1));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "INetworkGame::NG_MSG_UPDATE_GHOST Cannot found ghost (id=1000)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "INetworkGame: message 257 from 1 dropped (NG_MSG_UPDATE_GHOST Cannot found ghost)\n");
 }
 
 TEST(NetworkLayer, KillsAreTakenOnlyOnceSynced)
@@ -159,7 +159,7 @@ TEST(NetworkLayer, KillsAreTakenOnlyOnceSynced)
     EXPECT_EQ(client.m_Log.back(), "deleted 4");
     testing::internal::CaptureStderr();
     client.onMessage(layerMessage(NG_MSG_KILL_GHOST, 0, encodeInt(4)));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "INetworkGame::NG_MSG_KILL_GHOST Cannot found ghost (id=4)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "INetworkGame: message 264 from 0 dropped (NG_MSG_KILL_GHOST Cannot found ghost)\n");
 }
 
 TEST(NetworkLayer, OneUpdatePerStepForEveryFlaggedMasterInIdOrder)
@@ -195,9 +195,9 @@ TEST(NetworkLayer, ReplicaMessagesForUnknownObjectsAndDamagedMessagesChangeNothi
     game.onMessage(layerMessage(NG_MSG_NEW_GHOST, 2, CBytes(11, 0)));
     game.onMessage(layerMessage(NG_MSG_UPDATE_GHOST, 2, CBytes(3, 0)));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("INetworkGame::NG_MSG_GHOST Cannot found ghost master (id=77)\n"), std::string::npos) << err;
-    EXPECT_NE(err.find("INetworkGame::NG_MSG_MASTER Cannot found ghost (id=78)\n"), std::string::npos) << err;
-    EXPECT_NE(err.find("malformed message ignored (type=256 size=11)"), std::string::npos) << err;
+    EXPECT_NE(err.find("message 261 from 2 dropped (NG_MSG_GHOST Cannot found ghost master)\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("message 262 from 2 dropped (NG_MSG_MASTER Cannot found ghost)\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("message 256 from 2 dropped (malformed)"), std::string::npos) << err;
     EXPECT_TRUE(game.m_Ghosts.empty());
 
     // A type the game cannot build is reported and dropped: a peer cannot

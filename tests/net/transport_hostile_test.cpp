@@ -12,6 +12,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <atomic>
 
 #include <functional>
+#include <memory>
 
 #include "tests/net/net_raw_peer.h"
 #include "tests/net/net_test_support.h"
@@ -429,6 +430,37 @@ TEST_F(CHostilePeerTest, AThousandConnectAndDropCyclesLeaveDescriptorsAndMemoryF
     // A leak of even 64 bytes a cycle would show.
     EXPECT_LT(memory - memoryAfterWarmUp, 950 * 64);
     EXPECT_EQ(3u, server.clients().size());
+    EXPECT_TRUE(honestTrafficFlows());
+}
+
+TEST_F(CHostilePeerTest, AWelcomedPeerThatNeverJoinsIsClosedAndAFullServerSaysSo)
+{
+    // The tag and the welcome, then nothing: the id is free again soon.
+    CRawPeer idle;
+    ASSERT_TRUE(idle.connectTcp());
+    ASSERT_TRUE(idle.sendFrame(Bytes(NTWRK_VERSION_TAG, NTWRK_VERSION_TAG + 7)));
+    CNetMessage welcome;
+    ASSERT_TRUE(idle.readMessage(welcome));
+    ASSERT_EQ(welcome.type, static_cast<uint32_t>(NTWRK_MSG_WELCOME));
+    EXPECT_TRUE(pumpUntil(all(), [&] { return idle.closedByPeer(10); }, 15000))
+        << "a welcomed connection that never joins keeps its id";
+
+    // Every other id taken by peers that did join.
+    std::vector<std::unique_ptr<CRawPeer>> peers;
+    for (int id = 3; id <= NTWRK_LAST_CLIENT_ID; ++id) {
+        peers.push_back(std::make_unique<CRawPeer>());
+        ASSERT_TRUE(peers.back()->beginJoin(0, false)) << id;
+        const int joined = peers.back()->id;
+        ASSERT_TRUE(pumpUntil(all(), [&] { return server.clients().count(joined) == 1; })) << id;
+    }
+    ASSERT_EQ(server.clients().size(), static_cast<size_t>(NTWRK_LAST_CLIENT_ID + 1));
+    CNetwork late;
+    late.setClientUdpPort(NTWRK_CLIENT_UDP_PORT + 5);
+    late.startClient("127.0.0.1");
+    std::vector<CNetwork*> everybody = all();
+    everybody.push_back(&late);
+    ASSERT_TRUE(pumpUntil(everybody, [&] { return late.isServerLost(); }, 10000));
+    EXPECT_EQ(late.serverLossReason(), "server full");
     EXPECT_TRUE(honestTrafficFlows());
 }
 

@@ -112,10 +112,11 @@ TEST_F(CTransportTest, ServerSendSpeaksAsTheServerUnlessItKeepsTheSender)
     EXPECT_EQ(1, clientUsers[1].messagesOfType(2002)[0].message.sender);
 
     EXPECT_THROW(server.serverSend(NTWRK_TCP, NTWRK_DEST_SERVER, message, false), CException);
-    EXPECT_THROW(server.serverSend(NTWRK_TCP, 77, message, false), CException);
+    // A destination that is not (or no longer) there drops the message.
+    EXPECT_EQ(-1, server.serverSend(NTWRK_TCP, 77, message, false));
     EXPECT_THROW(clients[0].serverSend(NTWRK_TCP, 2, message, false), CException);
     EXPECT_THROW(clients[0].serverMessageFromData(1, nullptr, 0), CException);
-    EXPECT_THROW(clients[0].send(NTWRK_UDP, 77, 2003, "z", 1), CException);
+    EXPECT_EQ(-1, clients[0].send(NTWRK_UDP, 77, 2003, "z", 1));
 }
 
 TEST_F(CTransportTest, UdpMessagesAboveTheDatagramLimitAreNotSent)
@@ -153,7 +154,8 @@ TEST_F(CTransportTest, AClientThatLeavesIsSeenLeavingOnceByEveryOtherParticipant
     // The rest goes on.
     ASSERT_EQ(0, clients[1].send(NTWRK_TCP, NTWRK_DEST_ALL, 4001, "a", 1));
     ASSERT_TRUE(pumpUntil(all(), [&] { return !serverUser.messagesOfType(4001).empty(); }));
-    EXPECT_THROW(clients[1].send(NTWRK_TCP, 1, 4002, "b", 1), CException);
+    // An answer to the participant that left is dropped, never thrown.
+    EXPECT_EQ(-1, clients[1].send(NTWRK_TCP, 1, 4002, "b", 1));
 }
 
 TEST_F(CTransportTest, AClientThatLosesTheServerBecomesInactive)

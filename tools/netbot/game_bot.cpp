@@ -46,6 +46,20 @@ const void* CBotObject::packState()
     return m_Record;
 }
 
+CBotReplica::CBotReplica(int type, int id, const void* data, int size) : IGhost(type, id, data, size)
+{
+    std::memset(m_Record, 0, sizeof(m_Record));
+    if (data && size >= 44)
+        std::memcpy(m_Record, data, 44);
+}
+
+void CBotReplica::unpackState(const void* data, int size)
+{
+    ++m_iUpdates;
+    if (data && size >= 44)
+        std::memcpy(m_Record, data, 44);
+}
+
 CGameBot::CGameBot(CNetwork& network, const std::string& name)
     : INetworkGame(&network), m_Name(name), m_dAngle(0)
 {
@@ -71,6 +85,9 @@ void CGameBot::onMessage(const CNetMessage& message)
         m_pNetwork->send(NTWRK_TCP, message.sender, GAME_NG_PLAYER_NAME, m_Name.c_str(),
                          static_cast<int>(m_Name.size() + 1));
         ++m_iAnswers;
+    } else if (message.type == GAME_NG_CONTINUE && isServerSender(message.sender)) {
+        m_bDeathsPending = m_iDeathsPerMatch > 0;
+        m_iPendingSince = -1;
     } else if (message.type == GAME_NG_SEND_PLAYER_INFO) {
         const unsigned char score[3] = {0, 0, 0};
         m_pNetwork->send(NTWRK_TCP, message.sender, GAME_NG_PLAYER_INFO, score, 3);
@@ -89,6 +106,7 @@ void CGameBot::enterGame()
     step(0, 0);
     registerGhostMaster(m_pHero.get());
     registerGhostMaster(m_pMonster.get());
+    m_bDeathsPending = m_iDeathsPerMatch > 0;
     m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_OTHERS, GAME_NG_PLAYER_NAME, m_Name.c_str(),
                      static_cast<int>(m_Name.size() + 1));
 }
@@ -111,6 +129,18 @@ void CGameBot::step(int now, double ms)
         objects[i]->m_dSpeedX = -speed * std::sin(a);
         objects[i]->m_dSpeedY = speed * std::cos(a);
     }
+    if (m_bDeathsPending && m_iPendingSince < 0)
+        m_iPendingSince = now;
+    if (m_bDeathsPending && now - m_iPendingSince >= 1000) {
+        m_bDeathsPending = false;
+        const unsigned char self = static_cast<unsigned char>(m_pNetwork->clientId());
+        for (int i = 1; i <= m_iDeathsPerMatch; ++i) {
+            const unsigned char killer[2] = {0, self};
+            m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_ALL, GAME_NG_KILLER, killer, 2);
+            const unsigned char score[3] = {static_cast<unsigned char>(i), 0, 0};
+            m_pNetwork->send(NTWRK_TCP, NTWRK_DEST_ALL, GAME_NG_PLAYER_INFO, score, 3);
+        }
+    }
     if (now - m_iLastSend > 100) {
         m_iLastSend = now;
         m_pHero->m_bSendNow = true;
@@ -119,7 +149,7 @@ void CGameBot::step(int now, double ms)
     sendGhostUpdates();
 }
 
-int runGameBots(const char* host, int bots, int port, double seconds, bool tcpOnly)
+int runGameBots(const char* host, int bots, int port, double seconds, bool tcpOnly, int deaths)
 {
     using Clock = std::chrono::steady_clock;
     std::vector<std::unique_ptr<CNetwork>> networks;
@@ -127,6 +157,7 @@ int runGameBots(const char* host, int bots, int port, double seconds, bool tcpOn
     for (int i = 0; i < bots; ++i) {
         networks.push_back(std::make_unique<CNetwork>());
         players.push_back(std::make_unique<CGameBot>(*networks.back(), "bot" + std::to_string(i + 1)));
+        players.back()->m_iDeathsPerMatch = deaths;
         networks.back()->setClientUdpPort(port + i);
         networks.back()->setTcpOnly(tcpOnly);
         networks.back()->startClient(host);

@@ -29,11 +29,13 @@ public:
 // Somebody else's object, as the bot holds it.
 class CBotReplica : public IGhost {
 public:
-    CBotReplica(int type, int id, const void* data, int size) : IGhost(type, id, data, size) {}
+    CBotReplica(int type, int id, const void* data, int size);
     int stateSize() override { return 44; }
-    const void* packState() override { return nullptr; }
-    void unpackState(const void* /*data*/, int /*size*/) override { ++m_iUpdates; }
+    const void* packState() override { return m_Record; }
+    void unpackState(const void* data, int size) override;
     int m_iUpdates = 0;
+    // The last record it was given (the announcement's at first).
+    unsigned char m_Record[44];
 };
 
 class CGameBot : public INetworkGame {
@@ -58,11 +60,17 @@ public:
     double m_dAngle;
     int m_iLastSend = 0;
     int m_iAnswers = 0;
+    // "-deaths N": a second after it enters the game and after every next
+    // match, the bot reports N deaths of its hero to the server's monster,
+    // as a player caught N times would (the server then ends the match).
+    int m_iDeathsPerMatch = 0;
+    bool m_bDeathsPending = false;
+    int m_iPendingSince = -1;
 };
 
 // `bots` game bots join `host` (UDP ports port, port+1, ...) and play for
 // `seconds`, their updates over TCP when `tcpOnly` (as a game started with
 // -tcp); prints one JSON line of what they saw. 0 on success.
-int runGameBots(const char* host, int bots, int port, double seconds, bool tcpOnly);
+int runGameBots(const char* host, int bots, int port, double seconds, bool tcpOnly, int deaths = 0);
 
 #endif

@@ -3,7 +3,8 @@
 //   netbot -server [-seconds S] [-expect N]
 //   netbot -client HOST [-bots N] [-port P] [-expect M] [-tcp | -both]
 //          [-rate HZ] [-seconds S] [-linger S]
-//   netbot -client HOST -game [-bots N] [-port P] [-seconds S] [-tcp]
+//   netbot -client HOST -game [-bots N] [-port P] [-seconds S] [-tcp] [-deaths D]
+//   netbot -client HOST -hostile MODE [-port P] [-seconds S]
 //
 // As server it runs the transport's main loop for S seconds and measures each
 // processMessages() pass while N clients (default 1) are connected. As client it joins HOST as N participants (UDP
@@ -30,6 +31,7 @@
 #include "net/network_game.h"
 #include "tools/netbot/bot_record.h"
 #include "tools/netbot/game_bot.h"
+#include "tools/netbot/hostile_bot.h"
 
 namespace {
 
@@ -44,6 +46,8 @@ uint64_t nowNs()
 struct COptions {
     bool server = false;
     bool game = false;  // "-game": the bots play the network game
+    std::string hostile;  // "-hostile MODE": one hostile participant
+    int deaths = 0;       // "-deaths D": game bots caught D times a match
     std::string host;
     int bots = 1;
     int port = 6334;
@@ -90,7 +94,8 @@ void usage()
                  "usage: netbot -server [-seconds S] [-expect N]\n"
                  "       netbot -client HOST [-bots N] [-port P] [-expect M] [-tcp | -both] [-rate HZ] [-seconds S] "
                  "[-linger S]\n"
-                 "       netbot -client HOST -game [-bots N] [-port P] [-seconds S] [-tcp]\n");
+                 "       netbot -client HOST -game [-bots N] [-port P] [-seconds S] [-tcp] [-deaths D]\n"
+                 "       netbot -client HOST -hostile MODE [-port P] [-seconds S]\n");
     std::exit(2);
 }
 
@@ -112,6 +117,10 @@ COptions parse(int argc, char** argv)
             o.expect = std::atoi(argv[++i]);
         else if (a == "-game")
             o.game = true;
+        else if (a == "-deaths" && hasValue)
+            o.deaths = std::atoi(argv[++i]);
+        else if (a == "-hostile" && hasValue)
+            o.hostile = argv[++i];
         else if (a == "-tcp")
             o.udp = false, o.tcp = true;
         else if (a == "-both")
@@ -351,9 +360,11 @@ int main(int argc, char** argv)
 {
     const COptions options = parse(argc, argv);
     try {
+        if (!options.hostile.empty())
+            return runHostileBot(options.host.c_str(), options.port, options.hostile, options.seconds);
         if (options.game)
             return runGameBots(options.host.c_str(), options.bots, options.port, options.seconds,
-                               options.tcp && !options.udp);
+                               options.tcp && !options.udp, options.deaths);
         return options.server ? runServer(options) : runClients(options);
     } catch (const CException& e) {
         std::fprintf(stderr, "netbot: %s\n", e.getMessage());
