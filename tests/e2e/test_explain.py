@@ -227,5 +227,13 @@ class Pause(unittest.TestCase):
         self.assertLess(minutes * 60 + seconds, 5, "the chase is shorter than the pause")
 
 
+class TickStep(unittest.TestCase):
+    def test_a_step_that_is_no_whole_number_of_1_to_50_ms_is_refused(self):
+        for value in ("0", "51", "20ms", "-5"):
+            with self.subTest(value=value), Game([], env={"VORBIX_TICK_STEP_MS": value}) as game:
+                self.assertNotEqual(game.wait_exit(60), 0, game.stderr())
+                self.assertIn("VORBIX_TICK_STEP_MS must be 1 to 50 ms, not '%s'" % value, game.stderr())
+
+
 if __name__ == "__main__":
     unittest.main()
