@@ -47,7 +47,7 @@ void printOptions(std::ostream& err)
         << "  -size <w> <h>              window size in pixels (default 1024 768)" << std::endl
         << "  -full                      full screen" << std::endl
         << "  -level <level file name>   play levels/<name> instead of the progression" << std::endl
-        << "  -reset                     reset the progress (levels level0 to level4, no statistics)" << std::endl
+        << "  -reset                     reset the progress (levels level0 to level14, no statistics)" << std::endl
         << "  -play <record file name>   play a replay file (every attempt is written to replay.vorbix)"
         << std::endl
         << "  -server                    start a network game as its server" << std::endl

@@ -29,6 +29,27 @@
 namespace {
 
 const char* const SAVE_FILE = "vorbix.save";
+// The shipped levels are level0 to level14, in play order. Saves of the
+// days of five levels list level0 to level4.
+const int SHIPPED_LEVEL_COUNT = 15;
+const int OLDER_SHIPPED_LEVEL_COUNT = 5;
+
+std::string shippedLevel(int index) { return "level" + std::to_string(index); }
+
+// The progression an older game wrote (its five levels, in order, and
+// nothing else) gets the levels shipped since appended; its index and the
+// statistics stay as they are. Any other list is the player's own and is
+// kept as it is.
+void appendNewShippedLevels(std::vector<std::string>& files)
+{
+    if (files.size() != static_cast<size_t>(OLDER_SHIPPED_LEVEL_COUNT))
+        return;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (files[i] != shippedLevel(static_cast<int>(i)))
+            return;
+    for (int i = static_cast<int>(files.size()); i < SHIPPED_LEVEL_COUNT; ++i)
+        files.push_back(shippedLevel(i));
+}
 const char* const SAVE_FILE_BAD = "vorbix.save.bad";
 const char* const REPLAY_FILE = "replay.vorbix";
 
@@ -132,6 +153,7 @@ void CGame::loadProgress()
         if (m_iCurrentLevel > static_cast<int>(i))
             --m_iCurrentLevel;
     }
+    appendNewShippedLevels(m_LevelFiles);
     for (const std::string& record : damaged)
         std::fprintf(stderr, "Warning: %s: damaged record skipped: %s\n", saveFile.c_str(), record.c_str());
     if (!damaged.empty() && playerFilesWritable())
@@ -419,8 +441,8 @@ void CGame::setDefaultProgress()
     m_iCurrentLevel = 0;
     m_PlayerName = "Player";
     m_LevelFiles.clear();
-    for (int i = 0; i < 5; ++i)
-        m_LevelFiles.push_back("level" + std::to_string(i));
+    for (int i = 0; i < SHIPPED_LEVEL_COUNT; ++i)
+        m_LevelFiles.push_back(shippedLevel(i));
     m_LevelInfos.clear();
 }
 

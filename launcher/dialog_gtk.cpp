@@ -115,8 +115,11 @@ GtkWidget* newList(const char* accessibleName)
     GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
     g_object_unref(store);
     gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
-    gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(view), -1, "", gtk_cell_renderer_text_new(), "text",
-                                                COLUMN_TEXT, nullptr);
+    // A line longer than the list is cut with an ellipsis: the list, and so
+    // the dialog, never widens for what a file name or a peer's answer holds.
+    GtkCellRenderer* text = gtk_cell_renderer_text_new();
+    g_object_set(text, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+    gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(view), -1, "", text, "text", COLUMN_TEXT, nullptr);
     atk_object_set_name(gtk_widget_get_accessible(view), accessibleName);
     return view;
 }
@@ -124,7 +127,11 @@ GtkWidget* newList(const char* accessibleName)
 GtkWidget* scrolled(GtkWidget* child, int height)
 {
     GtkWidget* s = gtk_scrolled_window_new(nullptr, nullptr);
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(s), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    // Its width is the dialog's, never its lines'; the vertical bar is a
+    // real one, shown whenever the lines do not fit, not an overlay that
+    // only a moving pointer reveals.
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(s), GTK_POLICY_EXTERNAL, GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(s), FALSE);
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(s), GTK_SHADOW_IN);
     gtk_widget_set_size_request(s, -1, height);
     gtk_widget_set_vexpand(s, TRUE);
@@ -164,17 +171,52 @@ bool selectedValue(GtkWidget* list, std::string& value)
     return true;
 }
 
+// Without the white space a paste or a slip of the thumb adds at its ends.
+std::string trimmed(const std::string& text)
+{
+    const char* const space = " \t\r\n\v\f";
+    const size_t first = text.find_first_not_of(space);
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
 void showHostLine(CDialog& d, const std::string& line, bool enabled)
 {
     setLines(d.m_pHosts, {line});
     gtk_widget_set_sensitive(d.m_pHosts, enabled);
 }
 
+// Selects the line whose value is `value`; false when there is none.
+bool selectValue(GtkWidget* list, const std::string& value)
+{
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(list));
+    GtkTreeIter iter;
+    for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
+         more = gtk_tree_model_iter_next(model, &iter)) {
+        gchar* text = nullptr;
+        gtk_tree_model_get(model, &iter, COLUMN_VALUE, &text, -1);
+        const bool same = text && value == text;
+        g_free(text);
+        if (same) {
+            gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(list)), &iter);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Refilled after a game ends (it may have written a level): the level the
+// player chose stays chosen while its file is still there.
 void fillLevelList(CDialog& d)
 {
+    std::string chosen;
+    const bool wasChosen = selectedValue(d.m_pLevels, chosen);
     std::vector<std::string> names;
     const bool found = listLevelNames(names);
     setLines(d.m_pLevels, names);
+    if (wasChosen)
+        selectValue(d.m_pLevels, chosen);
     if (!found)
         showBox(nullptr, "Warning", "Cannot find levels directory", GTK_MESSAGE_WARNING);
 }
@@ -305,7 +347,7 @@ void onWatchReplay(CDialog& d)
 void onSearch(CDialog& d)
 {
     readToggles(d);
-    const std::string typed = gtk_entry_get_text(GTK_ENTRY(d.m_pAddress));
+    const std::string typed = trimmed(gtk_entry_get_text(GTK_ENTRY(d.m_pAddress)));
     setLines(d.m_pHosts, {});
     d.m_hosts.clear();
 
@@ -364,6 +406,12 @@ void onHost(CDialog& d)
     }
     const std::string name =
         utf8Prefix(gtk_entry_get_text(GTK_ENTRY(d.m_pServerName)), DISCOVERY_NAME_MAX_CHARS);
+    // Searchers refuse such a name; hosting with it would hide the game.
+    if (!isShowableName(name)) {
+        showBox(d.m_pWindow, "Error", "A server name cannot hold control, format or text direction characters.",
+                GTK_MESSAGE_WARNING);
+        return;
+    }
     int error = 0;
     if (!d.m_discovery.start(DISCOVERY_PORT, name, error)) {
         showNetworkError(d, "Failed to host a new session", error);
@@ -510,6 +558,7 @@ GtkWidget* buildNetwork(CDialog& d)
 
     GtkWidget* host = vbox();
     d.m_pStatus = leftLabel("Server not running");
+    gtk_label_set_ellipsize(GTK_LABEL(d.m_pStatus), PANGO_ELLIPSIZE_END);
     atk_object_set_name(gtk_widget_get_accessible(d.m_pStatus), "Hosting status");
     pack(host, d.m_pStatus);
     d.m_pServerName = labelledEntry(host, "Server name", LAUNCHER_DEFAULT_SERVER_NAME, DISCOVERY_NAME_MAX_CHARS);

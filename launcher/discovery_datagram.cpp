@@ -96,13 +96,60 @@ bool decodeAnswer(const std::uint8_t* data, std::size_t size, CGuid& instance, s
     const std::string text(reinterpret_cast<const char*>(data + DISCOVERY_ANSWER_FIXED_SIZE), length);
     // The name is shown in the host list: it must be text, of the length an
     // honest host sends, without control characters.
-    if (!isValidUtf8(text) || utf8Prefix(text, DISCOVERY_NAME_MAX_CHARS).size() != text.size())
+    if (utf8Prefix(text, DISCOVERY_NAME_MAX_CHARS).size() != text.size() || !isShowableName(text))
         return false;
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            return false;
     std::memcpy(instance.m_aBytes, data + DISCOVERY_HEADER_SIZE, 16);
     name = text;
+    return true;
+}
+
+namespace {
+
+// The code point of the valid sequence at `pos`, `n` bytes long.
+std::uint32_t codePoint(const std::string& text, size_t pos, size_t n)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[pos]);
+    std::uint32_t c = n == 1 ? lead : lead & (0x7f >> n);
+    for (size_t i = 1; i < n; ++i)
+        c = (c << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3f);
+    return c;
+}
+
+// Control characters (C0, DEL, C1), the format characters (Unicode's class
+// Cf: soft hyphen, joiners, the bidirectional marks, embeddings, overrides
+// and isolates, the byte order mark, tags...) and the line and paragraph
+// separators: none of them is visible, and the direction ones reorder the
+// rest of the line, so that a name could show a made-up address first.
+bool isHiddenCharacter(std::uint32_t c)
+{
+    struct CRange {
+        std::uint32_t m_uFirst, m_uLast;
+    };
+    static const CRange HIDDEN[] = {
+        {0x0000, 0x001f}, {0x007f, 0x009f}, {0x00ad, 0x00ad}, {0x0600, 0x0605}, {0x061c, 0x061c},
+        {0x06dd, 0x06dd}, {0x070f, 0x070f}, {0x08e2, 0x08e2}, {0x180e, 0x180e}, {0x200b, 0x200f},
+        {0x2028, 0x202e}, {0x2060, 0x2064}, {0x2066, 0x206f}, {0xfeff, 0xfeff}, {0xfff9, 0xfffb},
+        {0x110bd, 0x110bd}, {0x110cd, 0x110cd}, {0x13430, 0x1343f}, {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a},
+        {0xe0001, 0xe0001}, {0xe0020, 0xe007f},
+    };
+    for (const CRange& r : HIDDEN)
+        if (c >= r.m_uFirst && c <= r.m_uLast)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool isShowableName(const std::string& text)
+{
+    if (!isValidUtf8(text))
+        return false;
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t n = sequenceLength(static_cast<unsigned char>(text[pos]));
+        if (isHiddenCharacter(codePoint(text, pos, n)))
+            return false;
+        pos += n;
+    }
     return true;
 }
 

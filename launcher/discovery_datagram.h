@@ -47,5 +47,10 @@ bool decodeAnswer(const std::uint8_t* data, std::size_t size, CGuid& instance, s
 // The first `maxChars` characters of a UTF-8 text (never half a character).
 std::string utf8Prefix(const std::string& text, std::size_t maxChars);
 bool isValidUtf8(const std::string& text);
+// A server name the host list can show as it stands: valid UTF-8 without any
+// control, format or bidirectional character (C0, C1, U+200E/F,
+// U+202A-202E, U+2066-2069 and the rest of their kind). Right-to-left
+// letters are text like any other.
+bool isShowableName(const std::string& text);
 
 #endif

@@ -51,7 +51,7 @@ void CDiscoveryHost::answerQueries()
         // Port 0 cannot be answered; a broadcast source is never a searcher.
         if (fromPort == 0 || from == 0xffffffffu)
             continue;
-        if (m_limiter.allow(monotonicMs()))
+        if (m_limiter.allow(from, monotonicMs()))
             m_socket.sendTo(from, fromPort, answer.data(), answer.size());
     }
 }

@@ -12,9 +12,9 @@
 
 // Advertises one hosted session: a thread of its own answers every valid
 // query on the discovery port with the session's instance id and name, at
-// most CAnswerLimiter::ANSWERS_PER_SECOND a second. The thread touches only
-// its socket and the limiter; start() and stop() belong to the dialog's
-// thread.
+// most CAnswerLimiter::ANSWERS_PER_SECOND a second to any one sender. The
+// thread touches only its socket and the limiter; start() and stop() belong
+// to the dialog's thread.
 class CDiscoveryHost {
 public:
     CDiscoveryHost() : m_bStop(false), m_bRunning(false) {}

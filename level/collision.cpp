@@ -40,26 +40,31 @@ struct CReach {
     }
 };
 
+// Keeps the nearest of the touching walls seen so far in `best` (the first
+// of equally near ones). The nearest, not the first: a disc pressed into a
+// wall's face near its end also lies within reach of the neighbouring
+// wall's end, and that end's normal, taken instead, let the disc creep
+// through the face a little every frame (balls crept into the monsters'
+// lairs that way).
 bool touches(const CSegment& path, const CReach& reach, double r2, const CVertex& a, const CVertex& b,
-             CContact& contact)
+             CContact& best, bool touched)
 {
     if (reach.outOfReach(a, b))
         return false;
     const CContact c = distanceSegmentSegment(path, CSegment(a, b));
-    if (r2 > c.dist2) {
-        contact = c;
+    if (r2 > c.dist2 && (!touched || c.dist2 < best.dist2)) {
+        best = c;
         return true;
     }
     return false;
 }
 
 bool touchesAny(const CSegment& path, const CReach& reach, double r2, const std::vector<CBlock>& walls,
-                CContact& contact)
+                CContact& best, bool touched)
 {
     for (const CBlock& w : walls)
-        if (touches(path, reach, r2, w.a, w.b, contact))
-            return true;
-    return false;
+        touched = touches(path, reach, r2, w.a, w.b, best, touched) || touched;
+    return touched;
 }
 
 }  // namespace
@@ -88,13 +93,18 @@ bool CLevel::findWallContact(const CSegment& path, double radius, bool includeSe
     const double r = radius + WALL_MARGIN;
     const double r2 = r * r;
     const CReach reach(path, r);
-    if (touchesAny(path, reach, r2, m_BlocksPos, contact) || touchesAny(path, reach, r2, m_Borders, contact) ||
-        touchesAny(path, reach, r2, m_Bevels, contact))
-        return true;
+    CContact best;
+    bool touched = touchesAny(path, reach, r2, m_BlocksPos, best, false);
+    touched = touchesAny(path, reach, r2, m_Borders, best, touched);
+    touched = touchesAny(path, reach, r2, m_Bevels, best, touched);
     for (const CFence& f : m_Fences)
-        if (f.angle < FENCE_PASSABLE_ANGLE && touches(path, reach, r2, f.a, f.b, contact))
-            return true;
-    return includeSecretBlocks && touchesAny(path, reach, r2, m_BlocksSecretPos, contact);
+        if (f.angle < FENCE_PASSABLE_ANGLE)
+            touched = touches(path, reach, r2, f.a, f.b, best, touched) || touched;
+    if (includeSecretBlocks)
+        touched = touchesAny(path, reach, r2, m_BlocksSecretPos, best, touched);
+    if (touched)
+        contact = best;
+    return touched;
 }
 
 bool CLevel::isOnGround(const CVertex& pos) const

@@ -128,8 +128,8 @@ public:
 
     // --- geometry and collision (collision.cpp) ---
     void rebuildBorders();
-    // Does a disc of `radius` moving along `path` touch a wall? The first
-    // touching wall in list order wins, not the nearest.
+    // Does a disc of `radius` moving along `path` touch a wall? The nearest
+    // touching wall answers; of equally near ones, the first in list order.
     bool findWallContact(const CSegment& path, double radius, bool includeSecretBlocks,
                          CContact& contact) const;
     bool isOnGround(const CVertex& pos) const;

@@ -69,4 +69,9 @@ private:
     std::map<std::string, int> m_SoundIndex;
 };
 
+// Reads the WAV file at `path` into the OpenAL buffer `buffer`, as loadSound
+// reads every sound of the game; throws CException naming the file and the
+// error code when it cannot.
+void loadWavIntoBuffer(const char* path, unsigned int buffer);
+
 #endif

@@ -70,12 +70,22 @@ TEST_F(SaveFileTest, ResetProgressWritesTheDefaultProgression)
                                            "  <data type=\"CGame\" id=\"0\">\n"
                                            "    <sequence name=\"m_LevelInfos\" size=\"0\">\n"
                                            "    </sequence>\n"
-                                           "    <sequence name=\"m_LevelFiles\" size=\"5\">\n"
+                                           "    <sequence name=\"m_LevelFiles\" size=\"15\">\n"
                                            "      <element>level0</element>\n"
                                            "      <element>level1</element>\n"
                                            "      <element>level2</element>\n"
                                            "      <element>level3</element>\n"
                                            "      <element>level4</element>\n"
+                                           "      <element>level5</element>\n"
+                                           "      <element>level6</element>\n"
+                                           "      <element>level7</element>\n"
+                                           "      <element>level8</element>\n"
+                                           "      <element>level9</element>\n"
+                                           "      <element>level10</element>\n"
+                                           "      <element>level11</element>\n"
+                                           "      <element>level12</element>\n"
+                                           "      <element>level13</element>\n"
+                                           "      <element>level14</element>\n"
                                            "    </sequence>\n"
                                            "    <member name=\"m_iCurrentLevel\">0</member>\n"
                                            "    <member name=\"m_PlayerName\">Player</member>\n" +
@@ -234,6 +244,76 @@ std::string saveWith(const std::string& infos, const std::string& files, const s
 {
     return std::string(HEADER) + "<persist_datas size=\"2\">\n  <data type=\"CGame\" id=\"0\">\n" + infos + files +
            rest + FOOTER;
+}
+
+std::string filesSequence(const std::vector<std::string>& files)
+{
+    std::string text = "    <sequence name=\"m_LevelFiles\" size=\"" + std::to_string(files.size()) + "\">\n";
+    for (const std::string& f : files)
+        text += "      <element>" + f + "</element>\n";
+    return text + "    </sequence>\n";
+}
+
+std::vector<std::string> shippedLevels(int count)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back("level" + std::to_string(i));
+    return names;
+}
+
+// A save of the days of five levels, and saves whose list is the player's
+// own: the first gets the levels shipped since appended, with the index and
+// the statistics kept; the others are loaded as they are.
+TEST_F(SaveFileTest, AnOlderProgressionGetsTheNewLevelsAppended)
+{
+    const std::vector<std::string> all = shippedLevels(15);
+    struct SCase {
+        const char* m_szName;
+        std::vector<std::string> m_Saved;
+        std::vector<std::string> m_Loaded;
+    } cases[] = {
+        {"five levels", shippedLevels(5), all},
+        {"the first two only", shippedLevels(2), shippedLevels(2)},
+        {"five, one of them the player's own", {"level0", "level1", "level2", "level3", "bonus"},
+         {"level0", "level1", "level2", "level3", "bonus"}},
+        {"all fifteen", all, all},
+        {"a level of the player's own", {"level0", "level1", "bonus"}, {"level0", "level1", "bonus"}},
+        {"another order", {"level1", "level0"}, {"level1", "level0"}},
+        {"longer than the shipped list", [] {
+             std::vector<std::string> v = shippedLevels(15);
+             v.push_back("level15");
+             return v;
+         }(), [] {
+             std::vector<std::string> v = shippedLevels(15);
+             v.push_back("level15");
+             return v;
+         }()},
+    };
+    for (const SCase& c : cases) {
+        dir.write("vorbix.save", saveWith("    <sequence name=\"m_LevelInfos\" size=\"2\">\n"
+                                          "      <element>3 1 4 2 40000 level2</element>\n"
+                                          "      <element>0 0 1 0 0 bonus</element>\n"
+                                          "    </sequence>\n",
+                                          filesSequence(c.m_Saved),
+                                          "    <member name=\"m_iCurrentLevel\">1</member>\n"
+                                          "    <member name=\"m_PlayerName\">bob</member>\n"));
+        game->m_LevelInfos.clear();
+        game->m_LevelFiles.clear();
+        game->m_PlayerName.clear();
+        testing::internal::CaptureStderr();
+        game->loadProgress();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.m_szName;
+        EXPECT_EQ(game->m_LevelFiles, c.m_Loaded) << c.m_szName;
+        EXPECT_EQ(game->m_iCurrentLevel, 1) << c.m_szName;
+        EXPECT_EQ(game->m_PlayerName, "bob") << c.m_szName;
+        ASSERT_EQ(game->m_LevelInfos.size(), 2u) << c.m_szName;
+        EXPECT_EQ(game->m_LevelInfos[0].m_Name, "level2");
+        EXPECT_EQ(game->m_LevelInfos[0].m_iDeaths, 4);
+        EXPECT_EQ(game->m_LevelInfos[0].m_iVictories, 2);
+        EXPECT_EQ(game->m_LevelInfos[0].m_iBestTime, 40000);
+        EXPECT_EQ(game->m_LevelInfos[1].m_Name, "bonus");
+    }
 }
 
 TEST_F(SaveFileTest, DamagedRecordsAreSkippedReportedAndTheFileKept)

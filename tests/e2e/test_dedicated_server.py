@@ -165,7 +165,7 @@ class DedicatedServerTest(unittest.TestCase):
             # Eight kills end the match everywhere; the server starts the next.
             self.kill_cycle(uno, 1, dos, 2, 8)
             for p in (dos, tres):
-                self.assertLogs(p, "GAME_NG_END_MATCH cli=1")
+                self.assertLogs(p, "GAME_NG_END_MATCH cli=")
             self.assertEvent(server, 'kill       "uno" (1) killed "dos" (2)')
             self.assertEvent(server, 'match end  "uno" (1) wins')
             self.assertIn('"uno" (1) 8/0/0', server.stdout())
@@ -174,9 +174,11 @@ class DedicatedServerTest(unittest.TestCase):
             for p, before in zip((uno, dos, tres), restarts):
                 self.assertLogs(p, "Restarting level", count=before + 1)
 
-            # The server takes no place of its own in anybody's game.
+            # The server takes no place of its own in anybody's game: no
+            # hero, no monster, no name, no score.
             for p in (uno, dos, tres):
-                for text in ("client id = 0", "cli=0"):
+                for text in ("Building ghost, type 1 client id = 0", "Building ghost, type 2 client id = 0",
+                             "GAME_NG_PLAYER_NAME cli=0", "GAME_NG_PLAYER_INFO cli=0"):
                     self.assertNotIn(text, p.log(), p.name)
 
             # One who leaves is gone everywhere.

@@ -81,27 +81,42 @@ class LostAttempt(unittest.TestCase):
             shutil.rmtree(workdir, ignore_errors=True)
 
 
-class ProgressionWraps(unittest.TestCase):
-    def test_winning_the_last_level_goes_to_the_first(self):
-        levels = {"level%d" % i: QUICK_WIN for i in range(5)}
-        files = {"vorbix.save": save_file(["level%d" % i for i in range(5)], current=4)}
-        with Game([], levels=levels, files=files) as game:
-            window = game.find_window(timeout=60)
-            self.assertIsNotNone(window, game.stderr())
-            self.assertTrue(game.wait_for_output("Restarting level 'level4'\n", 60), game.stderr())
-            time.sleep(14.5)  # the intro lasts 12 s from start-up
-            game.key(window, "space")   # title -> countdown
-            self.assertTrue(game.wait_for_output("Recorder: memory used ", 20), game.stderr())
-            game.key(window, "space")   # "Well done !" -> statistics
-            time.sleep(1)
-            game.key(window, "space")   # statistics -> next level
-            self.assertTrue(game.wait_for_output("Loading level ./levels/level0\n", 20), game.stderr())
-            time.sleep(0.5)
-            game.key(window, "Escape")
-            self.assertEqual(game.wait_exit(30), 0, game.stderr())
-            save = read(game, "vorbix.save").decode("latin-1")
-            self.assertIn('<member name="m_iCurrentLevel">0</member>', save)
-            self.assertRegex(save, r"<element>0 0 0 1 \d+ level4</element>")
+class Progression(unittest.TestCase):
+    # A save of the days of five levels goes on to the levels shipped since,
+    # keeping its statistics; after the last of the fifteen comes the first.
+    CASES = [
+        ("a save of five levels", 5, ["0 0 2 0 0 level4"], "level5", 5),
+        ("the last of fifteen", 15, [], "level0", 0),
+    ]
+
+    def test_winning_a_level_goes_to_the_next_of_fifteen(self):
+        levels = {"level%d" % i: QUICK_WIN for i in range(15)}
+        for name, saved, infos, after, index in self.CASES:
+            with self.subTest(name):
+                files = {"vorbix.save": save_file(["level%d" % i for i in range(saved)], current=saved - 1,
+                                                  infos=infos)}
+                with Game([], levels=levels, files=files) as game:
+                    window = game.find_window(timeout=60)
+                    self.assertIsNotNone(window, game.stderr())
+                    last = "level%d" % (saved - 1)
+                    self.assertTrue(game.wait_for_output("Restarting level '%s'\n" % last, 60), game.stderr())
+                    time.sleep(14.5)  # the intro lasts 12 s from start-up
+                    game.key(window, "space")   # title -> countdown
+                    self.assertTrue(game.wait_for_output("Recorder: memory used ", 20), game.stderr())
+                    game.key(window, "space")   # "Well done !" -> statistics
+                    time.sleep(1)
+                    game.key(window, "space")   # statistics -> next level
+                    self.assertTrue(game.wait_for_output("Loading level ./levels/%s\n" % after, 20),
+                                    game.stderr())
+                    time.sleep(0.5)
+                    game.key(window, "Escape")
+                    self.assertEqual(game.wait_exit(30), 0, game.stderr())
+                    save = read(game, "vorbix.save").decode("latin-1")
+                    self.assertIn('<member name="m_iCurrentLevel">%d</member>' % index, save)
+                    self.assertIn('<sequence name="m_LevelFiles" size="15">', save)
+                    # The win is merged into the record the save already held.
+                    deaths = 2 if infos else 0
+                    self.assertRegex(save, r"<element>0 0 %d 1 \d+ %s</element>" % (deaths, last))
 
 
 if __name__ == "__main__":

@@ -5,8 +5,10 @@ real vorbix, read back from their command lines."""
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import launcher_e2e
@@ -129,6 +131,60 @@ class DialogAndSingleGames(LauncherCase):
         wait_until(lambda: l.lines("Replays") == ["new.vorbix", "replay.vorbix"], 5, what="the new replay")
         self.assertEqual(l.boxes(), [])
 
+    def test_every_level_is_listed_and_the_list_scrolls(self):
+        width = self.start().main_window().queryComponent().getExtents(0).width
+        names = ["level%d" % i for i in range(15)] + ["a level with a name far too long for the list " * 3]
+        self.workdir = make_workdir(levels=names)
+        self.addCleanup(shutil.rmtree, self.workdir, True)
+        l = self.start()
+        self.assertEqual(l.lines("Levels"), sorted(names))
+        table = l.find("Levels", "table")
+        view = table.queryComponent().getExtents(0)
+        bars = [table.parent.getChildAtIndex(i) for i in range(table.parent.childCount)]
+        bars = [b for b in bars if b.getRoleName() == "scroll bar" and l.state(b, l.atspi.STATE_SHOWING)]
+        self.assertEqual(len(bars), 1, "one scroll bar shows beside the lines that do not fit")
+        # A real bar beside the lines, not an overlay drawn over them that
+        # shows only while the pointer moves.
+        bar = bars[0].queryComponent().getExtents(0)
+        self.assertGreaterEqual(bar.x, view.x + view.width)
+        value = bars[0].queryValue()
+        self.assertGreater(value.maximumValue, 0)
+
+        def in_view(name):
+            for i in range(table.childCount):
+                cell = table.getChildAtIndex(i)
+                if cell.getRoleName() == "table cell" and cell.name == name:
+                    e = cell.queryComponent().getExtents(0)
+                    # A line counts as shown when its middle is (the
+                    # scroll's last step may leave a pixel of it out).
+                    return view.y <= e.y + e.height // 2 <= view.y + view.height
+            return False
+        self.assertTrue(in_view("level0"))
+        self.assertFalse(in_view("level9"))
+        value.currentValue = value.maximumValue
+        wait_until(lambda: in_view("level9"), 5, what="the last level scrolled into view")
+        self.assertFalse(in_view("level0"))
+        # The long name is cut: the dialog is as wide as with short names.
+        self.assertEqual(l.main_window().queryComponent().getExtents(0).width, width)
+
+    def test_the_chosen_level_stays_chosen_after_a_game(self):
+        l = self.start()
+        l.click("Use level", "check box")
+        l.select("Levels", "beta")
+        l.select("Replays", "replay.vorbix")
+        l.press("Watch replay !")
+        pid, argv = wait_for_game(self.workdir)
+        self.assertEqual(argv, ["vorbix", "-play", "replay.vorbix", "-size", "1024", "768", "-level", "beta"])
+        wait_until(lambda: not l.enabled("Join !", "push button"), 5, what="Join disabled")
+        # The game writes a level of its own meanwhile, and ends.
+        open(os.path.join(self.workdir, "levels", "gamma"), "w").close()
+        os.kill(pid, 9)
+        wait_until(lambda: "gamma" in l.lines("Levels"), 5, what="the level list refilled")
+        wait_until(lambda: not games_in(self.workdir), 10, what="the game to end")
+        l.press("Play !")
+        self.assertEqual(l.proc.wait(20), 0)
+        self.assertEqual(wait_for_game(self.workdir)[1], ["vorbix", "-size", "1024", "768", "-level", "beta"])
+
     def test_without_levels_folder_the_warning_shows_once(self):
         shutil.rmtree(os.path.join(self.workdir, "levels"))
         l = Launcher(self.workdir)
@@ -221,6 +277,71 @@ class Discovery(LauncherCase):
             server.press("Host...")
             wait_until(lambda: games_in(server_dir), 30, what="the second server game")
             self.assertEqual(self.search(client), ["%s - <unnamed>" % server_host.addr])
+
+    PEER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "discovery_peer.py")
+
+    def peer(self, host, *args):
+        p = host.popen([sys.executable, self.PEER] + list(args), stdout=subprocess.PIPE, text=True)
+        self.addCleanup(p.wait, 10)
+        self.addCleanup(p.kill)
+        return p
+
+    def test_a_flood_from_one_machine_hides_no_game(self):
+        with TestNet(3) as net:
+            server_host, flood_host, client_host = net.hosts
+            server_dir = self.workdir_for()
+            server = self.launcher_on(server_host, server_dir)
+            client = self.launcher_on(client_host, self.workdir_for())
+            width = server.main_window().queryComponent().getExtents(0).width
+            # The longest name allowed: the hosting status is cut, the
+            # dialog keeps its width.
+            server.set_text("Server name", "W" * 128)
+            server.press("Host...")
+            wait_until(lambda: games_in(server_dir), 30, what="the server game")
+            self.assertTrue(server.text_of("Hosting status", "label").startswith('Hosting session "WWW'))
+            self.assertEqual(server.main_window().queryComponent().getExtents(0).width, width)
+            flood = self.peer(flood_host, "flood", server_host.addr, "20")
+            time.sleep(1)
+            # Searched while the flood goes on, at the address typed with a
+            # space at each end.
+            client.click("I know where to search !", "check box")
+            client.set_text("Search Address:", " %s " % server_host.addr)
+            self.assertEqual(self.search(client), ["%s - %s" % (server_host.addr, "W" * 128)])
+            self.assertEqual(client.boxes(), [])
+            self.assertIsNone(flood.poll(), "the flood was still going on")
+
+    def test_names_with_hidden_characters_are_refused(self):
+        with TestNet(3) as net:
+            server_host, forger_host, client_host = net.hosts
+            server_dir, client_dir = self.workdir_for(), self.workdir_for()
+            server = self.launcher_on(server_host, server_dir)
+            client = self.launcher_on(client_host, client_dir)
+            width = client.main_window().queryComponent().getExtents(0).width
+
+            # The launcher hosts under no such name.
+            server.set_text("Server name", "\u202e" + "1.2.3.4")
+            server.press("Host...")
+            self.assertEqual(server.message_box("Error")[-1:],
+                             ["A server name cannot hold control, format or text direction characters."])
+            self.assertEqual(server.text_of("Hosting status", "label"), "Server not running.")
+            self.assertEqual(games_in(server_dir), [])
+
+            hebrew = "\u05e9\u05e8\u05ea \u05d4\u05de\u05e9\u05d7\u05e7"
+            server.set_text("Server name", hebrew)
+            server.press("Host...")
+            wait_until(lambda: games_in(server_dir), 30, what="the server game")
+            # A forger answers with a line that would read "1.2.3.4 - ..."
+            # first, with a C1 control, with an isolate, and with the longest
+            # name allowed.
+            long_name = "W" * 128
+            forged = ["\u202e" + "4.3.2.1 - x", "a\u0085b", "\u2067" + "x", long_name]
+            answerer = self.peer(forger_host, "answer", *[n.encode("utf-8").hex() for n in forged])
+            self.assertEqual(answerer.stdout.readline(), "answering\n")
+            self.assertEqual(sorted(self.search(client)),
+                             sorted(["%s - %s" % (server_host.addr, hebrew),
+                                     "%s - %s" % (forger_host.addr, long_name)]))
+            # The longest name is cut in the list: the dialog keeps its width.
+            self.assertEqual(client.main_window().queryComponent().getExtents(0).width, width)
 
     def test_a_hosted_game_that_fails_to_start_leaves_no_host(self):
         with TestNet(2) as net:

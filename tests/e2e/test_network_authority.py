@@ -203,15 +203,17 @@ class NetworkAuthorityTest(unittest.TestCase):
         report = json.loads(out.strip().splitlines()[-1])
         # Somebody's hero and monster were there to attack.
         self.assertGreaterEqual(report["targets"], 4, report)
-        for name, text in dropped:
-            p = players[name]
-            self.assertTrue(p.wait(text, timeout=10),
-                            "%s: %s never printed %r:\n%s" % (mode, name, text, p.log()[before[name]:][-3000:]))
+        # The honest games first: nothing of the attack took effect.
+        time.sleep(1)
         for name, p in players.items():
             new = p.log()[before[name]:]
             for effect in effects:
                 self.assertNotIn(effect, new, "%s: %s shows %r:\n%s" % (mode, name, effect, new[-3000:]))
             self.assertTrue(p.alive(), "%s: %s ended:\n%s" % (mode, name, p.log()[-3000:]))
+        for name, text in dropped:
+            p = players[name]
+            self.assertTrue(p.wait(text, timeout=10),
+                            "%s: %s never printed %r:\n%s" % (mode, name, text, p.log()[before[name]:][-3000:]))
         self.assertEqual(report["server_lost"], ended, "%s: %s\n%s" % (mode, report, server.log()[-3000:]))
         return "%d sent, dropped%s" % (report["sent"], ", sender ended" if ended else "")
 

@@ -93,14 +93,14 @@ class ResetOption(unittest.TestCase):
             self.assertTrue(game.wait_for_output("Restarting level 'other'\n", 60), game.stderr())
             deadline = time.time() + 20
             save = read_save(game)
-            while time.time() < deadline and "level4" not in (save or ""):
+            while time.time() < deadline and "level14" not in (save or ""):
                 time.sleep(0.2)
                 save = read_save(game)
             # Written by the reset itself: the game is still running.
             self.assertIsNone(game.proc.poll(), game.stderr())
             self.assertIn('<sequence name="m_LevelInfos" size="0">', save)
-            self.assertIn('<sequence name="m_LevelFiles" size="5">\n' +
-                          "".join("      <element>level%d</element>\n" % i for i in range(5)) +
+            self.assertIn('<sequence name="m_LevelFiles" size="15">\n' +
+                          "".join("      <element>level%d</element>\n" % i for i in range(15)) +
                           "    </sequence>", save)
             self.assertIn('<member name="m_iCurrentLevel">0</member>', save)
             self.assertIn('<member name="m_PlayerName">Player</member>', save)

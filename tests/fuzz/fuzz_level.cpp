@@ -1,6 +1,8 @@
-// A level file through the game's level load path: the one-CLevel load,
-// the limits, the preparation for play; a level that loads is written and
-// read again, and its second text must equal its first.
+// A level file through the game's own load (the editor's: a level that does
+// not load is reported and the game goes on, where a start would end), then
+// a few steps of play with the hero pushed forward and the frames drawn in
+// the window. A level that loads is written and read again, and its second
+// text must equal its first.
 
 #include <cstdint>
 #include <memory>
@@ -9,11 +11,11 @@
 #include "level/level_limits.h"
 #include "math/exception.h"
 #include "persist/persist.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_game.h"
 
 namespace {
 
-// Loads like the game: nothing but one CLevel, within the limits.
+// The raw level of a file, for the round trip: one CLevel, within the limits.
 std::unique_ptr<CLevel> loadLevelFile(const char* path)
 {
     CPersistFactory* factory = CPersistFactory::get();
@@ -29,36 +31,16 @@ std::unique_ptr<CLevel> loadLevelFile(const char* path)
     return result;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+void checkRoundTrip()
 {
-    fuzz::enterScratchFolder();
-    disableTriggerSound();
-    CPersistFactory::get()->setApplicationVersion("Vorbix v1.1.00r");
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    fuzz::writeFile("level", data, size);
     std::unique_ptr<CLevel> level;
     try {
-        level = loadLevelFile("level");
-    } catch (const CPersistException&) {
-    } catch (const CException&) {
+        level = loadLevelFile("levels/fuzz");
+    } catch (const CPersistException& e) {
+        fuzz::fail("the game loaded a level that a second load refuses");
     }
-    fuzz::check(CPersistFactory::get()->m_Instances.empty(), "a level load left instances registered");
-    fuzz::check(!CPersistFactory::get()->m_bLoading, "a level load left the factory locked");
-    if (!level)
-        return 0;
-    CLevel prepared;
-    prepared.prepareLoaded(*level);
-
-    // Round trip: what the writer makes of the level loads again, and the
-    // text is stable from then on.
+    fuzz::check(level != nullptr, "the game loaded a level outside the limits");
     fuzz::check(level->save("first"), "a loaded level could not be written");
-    const std::string first = fuzz::readFile("first");
     std::unique_ptr<CLevel> again;
     try {
         again = loadLevelFile("first");
@@ -70,6 +52,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<CLevel> third(loadLevelFile("second"));
     fuzz::check(third && third->save("third"), "a level written twice does not load");
     fuzz::check(fuzz::readFile("second") == fuzz::readFile("third"), "the level text changes on every round trip");
-    (void)first;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::enterGameFolder();
+    fuzz::createGame();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    CGame& game = *g_pGame;
+    fuzz::writeFile("levels/fuzz", data, size);
+    game.m_iState = GAME_STATE_EDITOR;
+    const bool loaded = game.loadLevel("fuzz", true);
+    fuzz::check(CPersistFactory::get()->m_Instances.empty(), "a level load left instances registered");
+    fuzz::check(!CPersistFactory::get()->m_bLoading, "a level load left the factory locked");
+    if (!loaded)
+        return 0;
+    checkRoundTrip();
+
+    game.m_iState = GAME_STATE_PLAYING;
+    game.restartLevel();
+    game.beginAttempt();
+    game.m_Keys[GAME_KEY_UP] = 1;
+    fuzz::runFrames(4);
+    game.m_Keys[GAME_KEY_UP] = 0;
+    game.m_Keys[GAME_KEY_SPACE] = 1;
+    fuzz::runFrames(2);
+    game.m_Keys[GAME_KEY_SPACE] = 0;
     return 0;
 }

@@ -1,36 +1,29 @@
-// A TCP byte stream as a peer sends it: cut into frames (the input's first
-// byte sets the piece size, so that frames arrive split), every frame
-// decoded as a message and its transport payload; whatever decodes encodes
-// back to the same bytes.
+// A TCP byte stream as a client sends it after its join and the
+// announcement of its monster and hero, to a real server game over the
+// loopback: the transport cuts it into frames (the input's
+// first byte sets the piece size, so that frames arrive split), handles its
+// own messages and hands the others to the game, which steps and draws with
+// the replicas they built; then the client leaves. Every frame a reader cuts
+// from the stream also goes through the wire round trips.
 
 #include <cstdint>
 #include <vector>
 
-#include "net/net_wire.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_net_server.h"
 #include "tests/fuzz/net_checks.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    createNetFuzzGame();
-    return 0;
-}
+namespace {
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+fuzz::CFuzzPeer g_Peer;
+fuzz::CNamedLevels g_Levels;
+
+void checkFrames(const uint8_t* data, size_t size)
 {
-    if (size < 1)
-        return 0;
-    const size_t piece = 1 + data[0] % 64;
     CNetFrameReader reader(4096);
     std::vector<std::vector<unsigned char>> frames;
-    for (size_t at = 1; at < size; at += piece) {
-        const size_t n = at + piece <= size ? piece : size - at;
-        const bool good = reader.feed(data + at, n, frames);
-        fuzz::check(good == !reader.isBad(), "feed and isBad disagree");
-        fuzz::check(reader.pending() <= 4 + 4096, "the reader holds more than one frame");
-        if (!good)
-            break;
-    }
+    const bool good = reader.feed(data, size, frames);
+    fuzz::check(good == !reader.isBad(), "feed and isBad disagree");
+    fuzz::check(reader.pending() <= 4 + 4096, "the reader holds more than one frame");
     for (const std::vector<unsigned char>& frame : frames) {
         fuzz::check(!frame.empty() && frame.size() <= 4096, "a frame outside the limit");
         std::vector<unsigned char> framed;
@@ -42,5 +35,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         isVersionTag(frame.data(), frame.size());
         checkMessage(frame.data(), frame.size());
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::startServerGame();
+    fuzz::check(g_Peer.openUdp(fuzz::PEER_UDP_PORT), "no UDP socket for the peer");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    checkFrames(data + 1, size - 1);
+    std::vector<CNetMessage> messages;
+    fuzz::messagesOfStream(data + 1, size - 1, messages);
+    if (!g_Levels.provide(messages))
+        return 0;
+    const int id = fuzz::joinServer(g_Peer);
+    fuzz::announceEntities(g_Peer, id);
+    CNetwork* network = CNetwork::get();
+    const uint64_t before = network->bytesReceived();
+    const size_t piece = 1 + data[0] % 64;
+    size_t sent = 0;
+    for (size_t at = 1; at < size && !g_Peer.closedByGame(); at += piece) {
+        const size_t n = at + piece <= size ? piece : size - at;
+        if (g_Peer.sendBytes(data + at, n))
+            sent += n;
+        fuzz::pumpGame();
+    }
+    fuzz::pumpUntil([&] { return g_Peer.closedByGame() || network->bytesReceived() >= before + sent; }, 5000,
+                    &g_Peer);
+    fuzz::stepAndLeave(g_Peer, id);
+    g_Levels.removeAll();
     return 0;
 }

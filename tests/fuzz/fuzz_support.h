@@ -7,19 +7,33 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <unistd.h>
 
 namespace fuzz {
 
-// Makes a fresh folder under /dev/shm (or /tmp) the working directory.
+inline std::string& scratchFolder()
+{
+    static std::string path;
+    return path;
+}
+
+// Makes a fresh folder under /dev/shm (or /tmp) the working directory; it
+// goes when the run ends in order (a finding's input is kept elsewhere).
 inline void enterScratchFolder()
 {
     for (const char* base : {"/dev/shm", "/tmp"}) {
         std::string pattern = std::string(base) + "/vorbix-fuzz-XXXXXX";
-        if (mkdtemp(&pattern[0]) && chdir(pattern.c_str()) == 0)
+        if (mkdtemp(&pattern[0]) && chdir(pattern.c_str()) == 0) {
+            scratchFolder() = pattern;
+            std::atexit([] {
+                std::error_code ec;
+                std::filesystem::remove_all(scratchFolder(), ec);
+            });
             return;
+        }
     }
     std::abort();
 }

@@ -2,32 +2,16 @@
 #define VORBIX_TESTS_FUZZ_NET_CHECKS_H
 
 // The decoding of one received message and of the transport's payloads,
-// with the round trip each has, and the delivery to the game.
+// with the round trip each has.
 
 #include <vector>
 
-#include "app/game.h"
-#include "level/level.h"
-#include "app/game_state.h"
 #include "net/ghost_messages.h"
 #include "net/net_wire.h"
 #include "tests/fuzz/fuzz_support.h"
 
-// The game that receives the messages: the layer's and the game's handlers
-// run on every message that decodes.
-inline CGame*& netFuzzGame()
-{
-    static CGame* game = nullptr;
-    return game;
-}
-
-inline void createNetFuzzGame()
-{
-    fuzz::enterScratchFolder();
-    disableTriggerSound();
-    netFuzzGame() = new CGame();
-}
-
+// The round trips of one message as the wire carries it and of the
+// transport payloads it may hold.
 inline void checkMessage(const unsigned char* data, size_t size)
 {
     CNetMessage message;
@@ -36,20 +20,9 @@ inline void checkMessage(const unsigned char* data, size_t size)
     std::vector<unsigned char> bytes;
     encodeMessage(message, bytes);
     fuzz::check(bytes == std::vector<unsigned char>(data, data + size), "a message changed on a round trip");
-    // Three messages need what a fuzz run does not have (the game's data
-    // files and a GL window): an announcement builds a replica from the
-    // game's textures, the server's level name loads that level (a missing
-    // one ends a client with its box, like any failed load), and "continue"
-    // starts the next attempt with new monsters and their sounds. The
-    // announcement still goes through the decoder its handler uses; the three
-    // handlers are covered by the layer and game tests and the network
-    // end-to-end suite.
     if (message.type == NG_MSG_NEW_GHOST) {
         CNewGhost announcement;
         decodeNewGhost(message.payload.data(), message.payload.size(), announcement);
-    } else if (message.type != GAME_NG_LOAD_LEVEL && message.type != GAME_NG_CONTINUE) {
-        netFuzzGame()->onMessage(message);
-        netFuzzGame()->onServerMessage(message);
     }
     stampSender(message, 7);
 

@@ -134,6 +134,56 @@ TEST(DiscoveryDatagram, AnswerRefusals)
     }
 }
 
+// A forged name that starts with a right-to-left override shows its line
+// reversed: "10.0.0.9 - \u202e1.2.3.4 -" would read as a fake address first.
+// Every hidden character is refused, in an answer and as a name to host
+// with; honest names in right-to-left scripts are shown.
+TEST(DiscoveryDatagram, NamesWithHiddenCharactersAreRefused)
+{
+    const struct {
+        const char* what;
+        const char* name;
+        bool showable;
+    } cases[] = {
+        {"Hebrew", "\xd7\xa9\xd7\xa8\xd7\xaa \xd7\x94\xd7\x9e\xd7\xa9\xd7\x97\xd7\xa7", true},
+        {"Arabic with digits", "\xd8\xae\xd8\xa7\xd8\xaf\xd9\x85 2", true},
+        {"mixed directions", "Arena \xd7\xa9\xd7\xa8\xd7\xaa 7", true},
+        {"accents and a symbol", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae", true},
+        {"no-break space", "a\xc2\xa0" "b", true},
+        {"forged override", "\xe2\x80\xae" "4.3.2.1 - x", false},
+        {"left-to-right mark", "a\xe2\x80\x8e", false},
+        {"right-to-left mark", "a\xe2\x80\x8f", false},
+        {"left-to-right embedding", "\xe2\x80\xaa" "a", false},
+        {"right-to-left embedding", "\xe2\x80\xab" "a", false},
+        {"pop directional formatting", "a\xe2\x80\xac", false},
+        {"left-to-right override", "\xe2\x80\xad" "a", false},
+        {"left-to-right isolate", "\xe2\x81\xa6" "a", false},
+        {"right-to-left isolate", "\xe2\x81\xa7" "a", false},
+        {"first strong isolate", "\xe2\x81\xa8" "a", false},
+        {"pop directional isolate", "a\xe2\x81\xa9", false},
+        {"Arabic letter mark", "a\xd8\x9c", false},
+        {"C1 next line", "a\xc2\x85" "b", false},
+        {"C1 control sequence introducer", "\xc2\x9b" "31m", false},
+        {"C1 first", "\xc2\x80", false},
+        {"C1 last", "\xc2\x9f", false},
+        {"C0", "a\tb", false},
+        {"delete", "a\x7f", false},
+        {"zero width space", "a\xe2\x80\x8b" "b", false},
+        {"line separator", "a\xe2\x80\xa8" "b", false},
+        {"byte order mark", "\xef\xbb\xbf" "a", false},
+        {"tag character", "a\xf3\xa0\x80\x81", false},
+        {"invalid UTF-8", "\xff", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isShowableName(c.name), c.showable) << c.what;
+        const std::vector<std::uint8_t> bytes = rawAnswer(c.name);
+        CGuid instance = guid(0);
+        std::string name = "stale";
+        EXPECT_EQ(decodeAnswer(bytes.data(), bytes.size(), instance, name), c.showable) << c.what;
+        EXPECT_EQ(name, c.showable ? std::string(c.name) : std::string("stale")) << c.what;
+    }
+}
+
 TEST(DiscoveryDatagram, InstanceIdsDiffer)
 {
     const CGuid a = newInstanceId();

@@ -98,10 +98,11 @@ TEST_F(LevelFixture, WallContactCases)
     }
 }
 
-TEST_F(LevelFixture, FirstTouchingWallInListOrderWinsOverTheNearest)
+TEST_F(LevelFixture, TheNearestTouchingWallAnswersWhateverItsList)
 {
-    // The move ends 0.01 from a bevel and 0.1 from a wall: the wall list comes
-    // first, then borders, bevels, fences and secret walls.
+    // The move ends 0.001 from a secret wall, 0.005 from a fence, 0.01 from a
+    // bevel, 0.05 and 0.1 from two walls: the lists are walked walls,
+    // borders, bevels, fences, secret walls, but the nearest answers.
     const CSegment path(v(0, 0), v(0.9, 0));
     level.m_Bevels.push_back(CBlock(v(0.91, -1), v(0.91, 1)));
     level.m_BlocksPos.push_back(CBlock(v(0, 0.5), v(1, 0.5)));    // far, not touched
@@ -112,26 +113,39 @@ TEST_F(LevelFixture, FirstTouchingWallInListOrderWinsOverTheNearest)
 
     CContact contact;
     ASSERT_TRUE(level.findWallContact(path, 0.2, true, contact));
-    EXPECT_NEAR(contact.dist2, 0.1 * 0.1, 1e-12);
-
-    // Without the walls the bevel comes before the nearer fence and secret wall.
-    level.m_BlocksPos.clear();
-    ASSERT_TRUE(level.findWallContact(path, 0.2, true, contact));
-    EXPECT_NEAR(contact.dist2, 0.01 * 0.01, 1e-12);
-    // A border comes before the bevels.
-    const CSegment nearBorder(v(2.0, 0), v(2.45, 0));
-    level.m_Bevels.push_back(CBlock(v(2.47, -1), v(2.47, 1)));
-    level.m_Bevels.erase(level.m_Bevels.begin());
-    ASSERT_TRUE(level.findWallContact(nearBorder, 0.1, true, contact));
-    EXPECT_NEAR(contact.dist2, 0.05 * 0.05, 1e-12);
-    // Then the fence before the secret wall.
-    level.m_Bevels.clear();
-    ASSERT_TRUE(level.findWallContact(path, 0.2, true, contact));
+    EXPECT_NEAR(contact.dist2, 0.001 * 0.001, 1e-12);
+    // Without the secret walls (not asked for) the fence.
+    ASSERT_TRUE(level.findWallContact(path, 0.2, false, contact));
     EXPECT_NEAR(contact.dist2, 0.005 * 0.005, 1e-12);
     level.m_Fences.clear();
-    ASSERT_TRUE(level.findWallContact(path, 0.2, true, contact));
-    EXPECT_NEAR(contact.dist2, 0.001 * 0.001, 1e-12);
-    EXPECT_FALSE(level.findWallContact(path, 0.2, false, contact));
+    ASSERT_TRUE(level.findWallContact(path, 0.2, false, contact));
+    EXPECT_NEAR(contact.dist2, 0.01 * 0.01, 1e-12);
+    level.m_Bevels.clear();
+    ASSERT_TRUE(level.findWallContact(path, 0.2, false, contact));
+    EXPECT_NEAR(contact.dist2, 0.05 * 0.05, 1e-12) << "the nearer wall, later in its list";
+    // A border nearer than a bevel.
+    const CSegment nearBorder(v(2.0, 0), v(2.45, 0));
+    level.m_BlocksPos.clear();
+    level.m_Bevels.push_back(CBlock(v(2.47, -1), v(2.47, 1)));
+    ASSERT_TRUE(level.findWallContact(nearBorder, 0.1, true, contact));
+    EXPECT_NEAR(contact.dist2, 0.02 * 0.02, 1e-12);
+}
+
+// A disc pressed into a wall's face just beside the end of a wall that meets
+// it at a corner (a lair of four walls, the first of which ends there): the
+// face it is pressed into answers with its own normal, not the other wall's
+// end with a slanted one. With the slanted normal the disc kept creeping
+// through the face.
+TEST_F(LevelFixture, AFacePressedBesideACornerAnswersWithItsOwnNormal)
+{
+    level.m_BlocksSecretPos.push_back(CBlock(v(1.9, 1.1), v(2.7, 1.1)));  // bottom, ends at the corner
+    level.m_BlocksSecretPos.push_back(CBlock(v(2.7, 1.1), v(2.7, 1.9)));
+    level.m_BlocksSecretPos.push_back(CBlock(v(2.7, 1.9), v(1.9, 1.9)));
+    level.m_BlocksSecretPos.push_back(CBlock(v(1.9, 1.9), v(1.9, 1.1)));  // left, last in the list
+    const CVertex at = v(1.84, 1.2);  // 0.06 from the left wall, 0.117 from the corner
+    CContact contact;
+    ASSERT_TRUE(level.findWallContact(CSegment(at, at + v(0.01, 0)), 0.15, true, contact));
+    EXPECT_TRUE(nearVertex(contact.normal, v(-1, 0))) << contact.normal.x << " " << contact.normal.y;
 }
 
 TEST_F(LevelFixture, FloorAtTheEdgesOfTheSquare)

@@ -19,7 +19,7 @@ namespace {
 
 struct CRow {
     std::string m_Level;
-    int m_iAttempts = -1, m_iWon = -1, m_iSoftLocks = -1, m_iLostBeforeGo = -1;
+    int m_iAttempts = -1, m_iWon = -1, m_iSoftLocks = -1, m_iLostBeforeGo = -1, m_iDisplaced = -1, m_iMoved = -1;
 };
 
 class LevelbotTest : public ::testing::Test {
@@ -49,7 +49,7 @@ protected:
             fields >> row.m_iAttempts >> row.m_iWon >> rate >> median;
             if (median != "-")
                 fields >> unit;
-            fields >> early >> row.m_iSoftLocks >> row.m_iLostBeforeGo;
+            fields >> early >> row.m_iSoftLocks >> row.m_iLostBeforeGo >> row.m_iDisplaced >> row.m_iMoved;
             if (fields)
                 row.m_Level = name;
         }
@@ -97,6 +97,39 @@ TEST_F(LevelbotTest, CountsBallsLostBeforeGoAndSoftLocks)
     EXPECT_EQ(0, row.m_iWon);
     EXPECT_EQ(2, row.m_iLostBeforeGo);
     EXPECT_GE(row.m_iSoftLocks, 1);
+}
+
+// The hero starts touching a wall: the wall pushes it off in the first frame,
+// and the bot reports every attempt as not starting at rest.
+TEST_F(LevelbotTest, CountsAttemptsWhoseHeroDoesNotStartAtRest)
+{
+    CLevel level;
+    level.reset();
+    level.m_PlayerStart = CVertex(0, -1.5, 0);
+    level.m_BlocksPos.emplace_back(CVertex(-1, -1.4, 0), CVertex(1, -1.4, 0));
+    level.m_MonstersStart.assign(1, CVertex(1.8, 1.8, 0));
+    level.m_BallsStart.assign(1, CVertex(-1.8, 1.8, 0));
+    ASSERT_TRUE(level.save("levels/pressed"));
+    int status = 0;
+    const CRow row = run("-attempts 2 -limit 1 pressed", "pressed", status);
+    EXPECT_EQ(0, status);
+    ASSERT_EQ("pressed", row.m_Level);
+    EXPECT_EQ(2, row.m_iDisplaced);
+    EXPECT_EQ(2, row.m_iMoved);
+}
+
+// Attempts in a row on the first level, some lost with a key held and a ball
+// touching the hero in the frame of its death (seed 103 follows such a
+// death): every attempt starts with the hero at rest at its start, whatever
+// happened in the one before.
+TEST_F(LevelbotTest, EveryAttemptStartsAtRestWhateverCameBefore)
+{
+    int status = 0;
+    const CRow row = run("-attempts 10 -seed 95 -limit 60 level0", "level0", status);
+    EXPECT_EQ(0, status);
+    ASSERT_EQ("level0", row.m_Level);
+    EXPECT_LT(row.m_iWon, 10) << "some attempts must end in deaths";
+    EXPECT_EQ(0, row.m_iDisplaced);
 }
 
 TEST_F(LevelbotTest, BadCommandLineIsAUsageError)

@@ -88,7 +88,7 @@ struct CCase {
 TEST_F(LevelcheckTest, ShippedLevelsPass)
 {
     const fs::path gameDir = m_Tool.parent_path().parent_path().parent_path() / "game";
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 15; ++i) {
         const fs::path level = gameDir / "levels" / ("level" + std::to_string(i));
         ASSERT_TRUE(fs::exists(level)) << level;
         const CRun r = run("\"" + level.string() + "\"");

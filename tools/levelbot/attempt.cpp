@@ -11,6 +11,27 @@
 #include "tools/levelbot/screen_marks.h"
 #include "tools/levelbot/steering.h"
 
+namespace {
+
+// Farther than this from its start, or faster than this per frame, the hero
+// has been moved: a hero at rest moves by rounding only.
+const double DISPLACED_DISTANCE = 1e-6;
+const double DISPLACED_SPEED = 1e-6;
+
+bool displaced(const CGame& game)
+{
+    const CHero* hero = game.m_pHero;
+    if (!hero)
+        return false;
+    const CVertex& start = game.m_Level.m_PlayerStart;
+    const double dx = hero->m_Pos.x - start.x, dy = hero->m_Pos.y - start.y;
+    const CVertex& v = hero->m_Speed;
+    return dx * dx + dy * dy > DISPLACED_DISTANCE * DISPLACED_DISTANCE ||
+           v.x * v.x + v.y * v.y > DISPLACED_SPEED * DISPLACED_SPEED;
+}
+
+}  // namespace
+
 CAttemptResult playAttempt(CBotGame& bot, const std::string& level, unsigned int seed,
                            const CAttemptOptions& options)
 {
@@ -21,10 +42,13 @@ CAttemptResult playAttempt(CBotGame& bot, const std::string& level, unsigned int
     CAttemptResult result;
 
     // The countdown: no key held, as a player waits for GO.
+    bot.frame(options.m_iFrameMs, options.m_bFullDraw);
+    result.m_bDisplacedAtStart = displaced(game);
     const int countdownLimit = 20000;
-    for (int t = 0; game.m_iState == GAME_STATE_COUNTDOWN && t < countdownLimit; t += options.m_iFrameMs)
+    for (int t = options.m_iFrameMs; game.m_iState == GAME_STATE_COUNTDOWN && t < countdownLimit; t += options.m_iFrameMs)
         bot.frame(options.m_iFrameMs, options.m_bFullDraw);
     result.m_iBallsBeforeGo = ballsAtStart - game.ballsLeft();
+    result.m_bMovedBeforeGo = displaced(game);
 
     CSteering steering(game.m_Level, seed * 2654435761u + 1);
     const int go = ticks::now();

@@ -15,6 +15,12 @@ struct CAttemptResult {
     int m_iPlayMs = 0;            // from GO to the end
     int m_iBallsBeforeGo = 0;     // balls lost during the countdown
     int m_iBallsLeft = 0;
+    // The hero was not at rest at its start when the countdown's first frame
+    // had run: something of an earlier attempt moved it.
+    bool m_bDisplacedAtStart = false;
+    // The hero at GO was not at rest at its start: a ball bumped into it
+    // during the countdown (or it started displaced).
+    bool m_bMovedBeforeGo = false;
 };
 
 struct CAttemptOptions {

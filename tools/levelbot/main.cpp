@@ -2,7 +2,9 @@
 // — plays each level N times from ./levels/ (run it in the game directory)
 // and prints, per level, the win rate, the median time to win, the share of
 // attempts lost in the first 5 s after GO, the attempts that neither won nor
-// died within the limit, and the balls lost before GO.
+// died within the limit, the balls lost before GO, the attempts whose hero was
+// not at rest at its start when the countdown began, and those whose hero a
+// ball had bumped off its start by GO.
 //
 // Run it with ALSOFT_DRIVERS=null (no sound is needed) under a display
 // (Xvfb is enough). Every attempt writes replay.vorbix in the working
@@ -86,17 +88,25 @@ int main(int argc, char** argv)
         options.m_bTrace = trace;
         std::string table;
         char line[256];
-        std::snprintf(line, sizeof line, "%-8s %8s %5s %9s %11s %11s %10s %14s\n", "level", "attempts", "won",
-                      "win rate", "median win", "early death", "soft-locks", "lost before GO");
+        std::snprintf(line, sizeof line, "%-8s %8s %5s %9s %11s %11s %10s %14s %18s %15s\n", "level", "attempts",
+                      "won", "win rate", "median win", "early death", "soft-locks", "lost before GO",
+                      "displaced at start", "moved before GO");
         table += line;
         for (const std::string& level : levels) {
-            int won = 0, early = 0, stuck = 0, lostBeforeGo = 0;
+            int won = 0, early = 0, stuck = 0, lostBeforeGo = 0, displaced = 0, moved = 0;
             std::vector<int> winTimes;
             for (int k = 0; k < attempts; ++k) {
                 options.m_iShotAtMs = k == 0 ? shotAt : -1;
                 options.m_bStatsShot = k == 0 && stats;
                 const CAttemptResult r = playAttempt(bot, level, static_cast<unsigned int>(seed + k), options);
                 lostBeforeGo += r.m_iBallsBeforeGo;
+                if (r.m_bDisplacedAtStart) {
+                    ++displaced;
+                    std::fprintf(stderr, "%s: seed %d: the hero was not at rest at its start\n", level.c_str(),
+                                 seed + k);
+                }
+                if (r.m_bMovedBeforeGo)
+                    ++moved;
                 static const char* const ENDS[] = {"won", "died", "soft-lock"};
                 std::fprintf(stderr, "attempt %s seed %d: %s after %d ms\n", level.c_str(), seed + k, ENDS[r.m_End],
                              r.m_iPlayMs);
@@ -116,9 +126,9 @@ int main(int argc, char** argv)
             char median[32] = "-";
             if (!winTimes.empty())
                 std::snprintf(median, sizeof median, "%.1f s", winTimes[winTimes.size() / 2] / 1000.0);
-            std::snprintf(line, sizeof line, "%-8s %8d %5d %8.0f%% %11s %10.0f%% %10d %14d\n", level.c_str(),
-                          attempts, won, 100.0 * won / attempts, median, 100.0 * early / attempts, stuck,
-                          lostBeforeGo);
+            std::snprintf(line, sizeof line, "%-8s %8d %5d %8.0f%% %11s %10.0f%% %10d %14d %18d %15d\n",
+                          level.c_str(), attempts, won, 100.0 * won / attempts, median, 100.0 * early / attempts,
+                          stuck, lostBeforeGo, displaced, moved);
             table += line;
         }
         // The game talks on standard output; the table comes after it all.

@@ -1,6 +1,9 @@
 #include "tools/levelgen/level_builder.h"
 
+#include <cmath>
+
 #include "math/exception.h"
+#include "math/geometry.h"
 
 namespace {
 
@@ -12,6 +15,11 @@ const double LAIR_HALF_SIZE = 0.4;
 // The automatic borders cut each corner of the arena diagonally, this far
 // from the corner along both sides.
 const double BORDER_CORNER_CUT = 0.7;
+// A ball's width with the wall margin on both sides, and a hair: nearer than
+// this to a lair, a ball could touch the lair and another wall at once.
+const double LAIR_CLEARANCE = 2 * (0.15 + 0.02) + 0.01;
+
+CSegment segment(const CVertex& a, const CVertex& b) { return CSegment(a, b); }
 
 }  // namespace
 
@@ -124,6 +132,7 @@ void CLevelBuilder::monster(CPoint2 p)
     if (m_Level.m_MonstersStart.empty())
         m_Level.m_MonsterStart = vertex(p);
     m_Level.m_MonstersStart.push_back(vertex(p));
+    m_Lairs.push_back(m_Level.m_BlocksSecretPos.size());
     const double h = LAIR_HALF_SIZE;
     const CPoint2 corners[4] = {{p.x - h, p.y - h}, {p.x + h, p.y - h}, {p.x + h, p.y + h}, {p.x - h, p.y + h}};
     for (int i = 0; i < 4; ++i) {
@@ -135,3 +144,52 @@ void CLevelBuilder::monster(CPoint2 p)
 void CLevelBuilder::ball(CPoint2 p) { m_Level.m_BallsStart.push_back(vertex(p)); }
 
 void CLevelBuilder::repulsor(CPoint2 p, double radius) { m_Level.m_Repuls.emplace_back(p.x, p.y, radius); }
+
+void CLevelBuilder::checkLairs() const
+{
+    const CLevel& l = m_Level;
+    for (size_t n = 0; n < m_Lairs.size(); ++n) {
+        const size_t lair = m_Lairs[n];
+        auto tooNear = [&](const CVertex& a, const CVertex& b, double extra) {
+            for (size_t k = lair; k < lair + 4; ++k) {
+                const CBlock& w = l.m_BlocksSecretPos[k];
+                if (distanceSegmentSegment(segment(w.a, w.b), segment(a, b)).dist2 <
+                    (LAIR_CLEARANCE + extra) * (LAIR_CLEARANCE + extra))
+                    return true;
+            }
+            return false;
+        };
+        const CVertex& m = l.m_MonstersStart[n];
+        auto refuse = [&](const char* what, size_t index) {
+            throw CException("levelgen: the lair at (%g, %g) stands within a ball's width of %s %zu", m.x, m.y,
+                             what, index);
+        };
+        for (size_t i = 0; i < l.m_BlocksPos.size(); ++i)
+            if (tooNear(l.m_BlocksPos[i].a, l.m_BlocksPos[i].b, 0))
+                refuse("wall", i);
+        for (size_t i = 0; i < l.m_BlocksSecretPos.size(); ++i)
+            if ((i < lair || i >= lair + 4) && tooNear(l.m_BlocksSecretPos[i].a, l.m_BlocksSecretPos[i].b, 0))
+                refuse("secret wall", i);
+        for (size_t i = 0; i < l.m_Bevels.size(); ++i)
+            if (tooNear(l.m_Bevels[i].a, l.m_Bevels[i].b, 0))
+                refuse("bevel", i);
+        for (size_t i = 0; i < l.m_Borders.size(); ++i)
+            if (tooNear(l.m_Borders[i].a, l.m_Borders[i].b, 0))
+                refuse("border", i);
+        for (size_t i = 0; i < l.m_BallsStart.size(); ++i)
+            if (tooNear(l.m_BallsStart[i], l.m_BallsStart[i], 0))
+                refuse("ball", i);
+        // A gate sweeps a disc round its hinge.
+        for (size_t i = 0; i < l.m_Fences.size(); ++i) {
+            const CFence& f = l.m_Fences[i];
+            if (tooNear(f.a, f.a, std::sqrt((f.b - f.a).length2())))
+                refuse("gate", i);
+        }
+    }
+}
+
+const CLevel& CLevelBuilder::level() const
+{
+    checkLairs();
+    return m_Level;
+}

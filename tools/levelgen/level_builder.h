@@ -49,19 +49,32 @@ public:
     void ball(CPoint2 p);
     void repulsor(CPoint2 p, double radius);
 
-    const CLevel& level() const { return m_Level; }
+    // The level built. Throws CException when a lair stands within a ball's
+    // width of any other wall (see checkLairs).
+    const CLevel& level() const;
 
 private:
     void polygon(std::initializer_list<CPoint2> points, bool counterClockwise);
+    // A ball touching a lair's wall and another wall at once is pushed off
+    // one of them only (the game takes the first contact it finds), so it can
+    // creep along that one through the other during the countdown and die
+    // on the monster. Clear of everything else by a ball's width, a lair is
+    // touched at one wall, or at one corner, at a time.
+    void checkLairs() const;
 
     CLevel m_Level;
+    // The first secret wall of each lair; its four walls follow it.
+    std::vector<size_t> m_Lairs;
 };
 
-// The shipped levels, in play order.
+// The shipped levels, in play order. The description is what the level asks
+// of the player, one line for the goal card before its first attempt; it is
+// the level file header's comment.
 struct CLevelDef {
     const char* m_szName;
     void (*m_pBuild)(CLevelBuilder& b);
     double m_dSceneSize;
+    const char* m_szDescription;
 };
 extern const std::vector<CLevelDef> SHIPPED_LEVELS;
 

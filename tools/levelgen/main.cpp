@@ -1,6 +1,6 @@
 // levelgen DIR — writes the shipped levels into DIR (the repository's levels/
 // folder holds its output). The files are what the game's own level saving
-// writes.
+// writes; each level's description is its header comment.
 
 #include <cstdio>
 #include <string>
@@ -21,6 +21,7 @@ int main(int argc, char** argv)
             CLevelBuilder builder(def.m_dSceneSize);
             def.m_pBuild(builder);
             CLevel level = builder.level();
+            level.m_sDescription = def.m_szDescription;
             if (!level.save(std::string(argv[1]) + "/" + def.m_szName))
                 return 1;
         }

@@ -202,7 +202,8 @@ bool CHostile::attack(const std::string& mode)
         const CBytes announcement = encodeNewGhost(m_Bot.allocateMasterId(), 3, m_Network.clientId(), r.data(), 44);
         sendAll(NTWRK_TCP, NG_MSG_NEW_GHOST, announcement.data(), static_cast<int>(announcement.size()));
     } else if (mode == "ask_and_leave") {
-        for (int i = 0; i < 20; ++i) {
+        // Enough that the server reads the leave before it has answered them all.
+        for (int i = 0; i < 500; ++i) {
             sendAll(NTWRK_TCP, GAME_NG_REQUEST_PLAYER_NAME, nullptr, 0);
             sendAll(NTWRK_TCP, GAME_NG_SEND_PLAYER_INFO, nullptr, 0);
             m_Network.send(NTWRK_TCP, NTWRK_DEST_SERVER, NG_MSG_REQUEST_GHOSTS, nullptr, 0);
