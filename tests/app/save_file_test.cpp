@@ -387,7 +387,7 @@ TEST_F(SaveFileTest, AFaultInTheMiddleLoadsNothingAndKeepsTheFile)
         << err;
     EXPECT_TRUE(game->m_LevelInfos.empty());
     EXPECT_EQ(game->m_PlayerName, "Player");
-    EXPECT_EQ(game->m_LevelFiles, (std::vector<std::string>{"level0", "level1", "level2", "level3", "level4"}));
+    EXPECT_EQ(game->m_LevelFiles, shippedLevels(15));
     EXPECT_EQ(game->m_iCurrentLevel, 0);
     EXPECT_EQ(dir.read("vorbix.save.bad"), text);
     EXPECT_TRUE(game->saveProgress()) << "a failed load never locks the save";
