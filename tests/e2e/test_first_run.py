@@ -10,6 +10,8 @@ import tempfile
 import time
 import unittest
 
+from levels import save_file
+
 from vorbix_e2e import GAME_DIR, Game
 
 BUILD_DIR = os.environ.get("VORBIX_BUILD_DIR", os.path.join(GAME_DIR, ".."))
@@ -73,6 +75,16 @@ class ShippedSaveFile(unittest.TestCase):
                 f.write(progress)
             subprocess.run([SAVEGEN], cwd=workdir, env=env, check=True, stdout=subprocess.DEVNULL)
             self.assertEqual(read(os.path.join(workdir, "vorbix.save")), progress, "an existing save is kept")
+            # The untouched default of the days of five levels holds no
+            # progress: it gives way to today's; the same list played is kept.
+            older = save_file(["level%d" % i for i in range(5)], current=0, player="Player")
+            played = save_file(["level%d" % i for i in range(5)], current=2, player="Player")
+            for text, expected in ((older, read(SHIPPED_SAVE)), (played, played.encode("latin-1"))):
+                with open(os.path.join(workdir, "vorbix.save"), "wb") as f:
+                    f.write(text.encode("latin-1"))
+                subprocess.run([SAVEGEN], cwd=workdir, env=env, check=True, stdout=subprocess.DEVNULL)
+                self.assertEqual(read(os.path.join(workdir, "vorbix.save")), expected)
+                self.assertEqual(sorted(os.listdir(workdir)), ["vorbix.save"])
         finally:
             shutil.rmtree(workdir, ignore_errors=True)
 
