@@ -266,7 +266,6 @@ int main(int argc, char** argv)
         // Said in a fixed buffer: there may be no memory left for a string.
         char text[160];
         std::snprintf(text, sizeof(text), "out of memory while %s", s_szActivity);
-        std::fprintf(stderr, "Error: %s\n", text);
         showMessageBox("Error", text);
         return -1;
     }
