@@ -20,7 +20,7 @@ from vorbix_e2e import Game, GAME_DIR
 BUILD_DIR = os.environ.get("VORBIX_BUILD_DIR", os.path.join(GAME_DIR, ".."))
 SLOW_WRITE = os.path.join(BUILD_DIR, "tests", "libvorbix_slow_write.so")
 OLD_SAVE = save_file(["level0", "level1"], current=1, infos=["1 0 2 1 30000 level0"], player="bob")
-RESET_SAVE = save_file(["level%d" % i for i in range(5)], current=0, player="Player")
+RESET_SAVE = save_file(["level%d" % i for i in range(15)], current=0, player="Player")
 OLD_REPLAY = b"level0\0" + bytes(range(64))
 BESIDE_MONSTER = level(player=(0, 0), monsters=[(0.4, 0)], balls=[(2, 2)])
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:")
