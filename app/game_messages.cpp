@@ -7,18 +7,9 @@
 #include "app/game.h"
 #include "entities/entity.h"
 #include "level/level_limits.h"
+#include "net/net_wire.h"
 
 namespace {
-
-double recordFloat(const unsigned char* in)
-{
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= static_cast<uint32_t>(in[i]) << (8 * i);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
 
 // The radius each ghost type's real object has; its mass is always 1.
 double realRadius(int type)
@@ -43,7 +34,7 @@ const char* replicaRecordFault(int type, const unsigned char* record, size_t siz
         return "not a 44-byte record";
     double f[10];
     for (int i = 0; i < 10; ++i) {
-        f[i] = recordFloat(record + 4 * i);
+        f[i] = readWireFloat(record + 4 * i);
         if (!std::isfinite(f[i]))
             return "a number that is not finite";
     }

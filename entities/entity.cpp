@@ -12,6 +12,7 @@
 #include "gfx/gl.h"
 #include "gfx/shader.h"
 #include "math/geometry.h"
+#include "net/net_wire.h"
 #include "platform/ticks.h"
 #include "sound/sound.h"
 
@@ -23,25 +24,6 @@ const double BISECTION_STEP = 0.0001;
 const double BELOW_FLOOR = -1000;
 
 unsigned char s_StateRecord[CEntity::STATE_SIZE];
-
-void writeFloat(unsigned char* out, double value)
-{
-    const float f = static_cast<float>(value);
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<unsigned char>(bits >> (8 * i));
-}
-
-double readFloat(const unsigned char* in)
-{
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= static_cast<uint32_t>(in[i]) << (8 * i);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
 
 }  // namespace
 
@@ -193,16 +175,16 @@ void CEntity::setDiffuse(const CVertex& colour)
 const void* CEntity::packState()
 {
     unsigned char* r = s_StateRecord;
-    writeFloat(r + 0, m_Pos.x);
-    writeFloat(r + 4, m_Pos.y);
-    writeFloat(r + 8, m_Speed.x);
-    writeFloat(r + 12, m_Speed.y);
-    writeFloat(r + 16, m_Orientation.x);
-    writeFloat(r + 20, m_Orientation.y);
-    writeFloat(r + 24, m_Orientation.z);
-    writeFloat(r + 28, m_Orientation.w);
-    writeFloat(r + 32, m_dMass);
-    writeFloat(r + 36, m_dRadius);
+    writeWireFloat(r + 0, m_Pos.x);
+    writeWireFloat(r + 4, m_Pos.y);
+    writeWireFloat(r + 8, m_Speed.x);
+    writeWireFloat(r + 12, m_Speed.y);
+    writeWireFloat(r + 16, m_Orientation.x);
+    writeWireFloat(r + 20, m_Orientation.y);
+    writeWireFloat(r + 24, m_Orientation.z);
+    writeWireFloat(r + 28, m_Orientation.w);
+    writeWireFloat(r + 32, m_dMass);
+    writeWireFloat(r + 36, m_dRadius);
     r[40] = m_bHidden ? HIDDEN_MARK : 0;
     r[41] = r[42] = r[43] = 0;
     return r;
@@ -214,11 +196,11 @@ void CEntity::unpackState(const void* data, int size)
     if (!data || size < STATE_SIZE)
         return;
     const unsigned char* r = static_cast<const unsigned char*>(data);
-    m_Pos = CVertex(readFloat(r + 0), readFloat(r + 4), 0);
-    m_Speed = CVertex(readFloat(r + 8), readFloat(r + 12), 0);
-    m_Orientation = CQuaternion(readFloat(r + 28), readFloat(r + 16), readFloat(r + 20), readFloat(r + 24));
-    m_dMass = readFloat(r + 32);
-    m_dRadius = readFloat(r + 36);
+    m_Pos = CVertex(readWireFloat(r + 0), readWireFloat(r + 4), 0);
+    m_Speed = CVertex(readWireFloat(r + 8), readWireFloat(r + 12), 0);
+    m_Orientation = CQuaternion(readWireFloat(r + 28), readWireFloat(r + 16), readWireFloat(r + 20), readWireFloat(r + 24));
+    m_dMass = readWireFloat(r + 32);
+    m_dRadius = readWireFloat(r + 36);
     m_bHidden = r[40] != 0;
     m_Pos.z = m_dRadius;
 }

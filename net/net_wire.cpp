@@ -183,3 +183,22 @@ void stampSender(CNetMessage& message, uint8_t id)
     if (message.type == NTWRK_MSG_RELAY && message.payload.size() >= NTWRK_HEADER_SIZE)
         message.payload[8] = id;
 }
+
+void writeWireFloat(unsigned char* out, double value)
+{
+    const float f = static_cast<float>(value);
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+double readWireFloat(const unsigned char* in)
+{
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i)
+        bits |= static_cast<uint32_t>(in[i]) << (8 * i);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}

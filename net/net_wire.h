@@ -119,4 +119,9 @@ bool decodeRelay(const unsigned char* data, size_t size, CNetMessage& inner);
 // connection into every message read from it, into a relayed one too.
 void stampSender(CNetMessage& message, uint8_t id);
 
+// The numbers of an entity's state record: a 32-bit IEEE float, least
+// significant byte first.
+void writeWireFloat(unsigned char* out, double value);
+double readWireFloat(const unsigned char* in);
+
 #endif

@@ -9,17 +9,10 @@
 #include <cstring>
 
 #include "app/game_state.h"
+#include "net/net_wire.h"
 
 namespace {
 
-void writeFloat(unsigned char* out, double value)
-{
-    const float f = static_cast<float>(value);
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<unsigned char>(bits >> (8 * i));
-}
 
 }  // namespace
 
@@ -31,17 +24,17 @@ CBotObject::CBotObject(int type, double radius) : m_dRadius(radius)
 
 const void* CBotObject::packState()
 {
-    writeFloat(m_Record + 0, m_dX);
-    writeFloat(m_Record + 4, m_dY);
-    writeFloat(m_Record + 8, m_dSpeedX);
-    writeFloat(m_Record + 12, m_dSpeedY);
+    writeWireFloat(m_Record + 0, m_dX);
+    writeWireFloat(m_Record + 4, m_dY);
+    writeWireFloat(m_Record + 8, m_dSpeedX);
+    writeWireFloat(m_Record + 12, m_dSpeedY);
     // Orientation x, y, z, then w: no turn.
-    writeFloat(m_Record + 16, 0);
-    writeFloat(m_Record + 20, 0);
-    writeFloat(m_Record + 24, 0);
-    writeFloat(m_Record + 28, 1);
-    writeFloat(m_Record + 32, 1);
-    writeFloat(m_Record + 36, m_dRadius);
+    writeWireFloat(m_Record + 16, 0);
+    writeWireFloat(m_Record + 20, 0);
+    writeWireFloat(m_Record + 24, 0);
+    writeWireFloat(m_Record + 28, 1);
+    writeWireFloat(m_Record + 32, 1);
+    writeWireFloat(m_Record + 36, m_dRadius);
     m_Record[40] = 0;
     return m_Record;
 }

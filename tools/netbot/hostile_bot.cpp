@@ -13,40 +13,22 @@
 
 #include "app/game_state.h"
 #include "net/ghost_messages.h"
+#include "net/net_wire.h"
 #include "tools/netbot/game_bot.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void putFloat(unsigned char* out, double value)
-{
-    const float f = static_cast<float>(value);
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<unsigned char>(bits >> (8 * i));
-}
-
-double getFloat(const unsigned char* in)
-{
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= static_cast<uint32_t>(in[i]) << (8 * i);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-
 // A state record at (x, y), at rest, unturned, with that mass and radius.
 std::vector<unsigned char> record(double x, double y, double mass, double radius)
 {
     std::vector<unsigned char> r(44, 0);
-    putFloat(&r[0], x);
-    putFloat(&r[4], y);
-    putFloat(&r[28], 1);
-    putFloat(&r[32], mass);
-    putFloat(&r[36], radius);
+    writeWireFloat(&r[0], x);
+    writeWireFloat(&r[4], y);
+    writeWireFloat(&r[28], 1);
+    writeWireFloat(&r[32], mass);
+    writeWireFloat(&r[36], radius);
     return r;
 }
 
@@ -125,8 +107,8 @@ public:
 bool CHostile::attack(const std::string& mode)
 {
     CBotReplica* hero = otherHero();
-    const double x = hero ? getFloat(hero->m_Record) : 0;
-    const double y = hero ? getFloat(hero->m_Record + 4) : 0;
+    const double x = hero ? readWireFloat(hero->m_Record) : 0;
+    const double y = hero ? readWireFloat(hero->m_Record + 4) : 0;
     // The server's messages go both ways a peer can send: through the
     // server's relay and straight to the others.
     if (mode == "load_level") {
