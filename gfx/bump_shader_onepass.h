@@ -50,10 +50,11 @@ public:
     // texture's alpha.
     void setConstantAlpha(double alpha);
     // For a surface drawn with the alpha test GL_GREATER `cutoff` (negative:
-    // none): while the output alpha is the texture's, fragments the test
-    // would drop are dropped before they are lit, which spares the shading
-    // of the holes and leaves the picture as it was. The alpha test stays
-    // the caller's to set.
+    // none): while the output alpha is the texture's, fragments of alpha at
+    // most `cutoff`, which the test would drop, are dropped before they are
+    // lit. That spares the shading of the holes and leaves the picture as it
+    // was; the alpha test stays the caller's to set (it also drops alphas
+    // that round to the reference in the colour buffer's precision).
     void setAlphaCutoff(double cutoff);
 
     unsigned int getColourMap() const { return m_iColourMap; }
