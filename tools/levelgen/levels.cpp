@@ -329,12 +329,15 @@ void buildToggleBridges(CLevelBuilder& b)
 // hang on the details: with a screen at the start's height on the right (a
 // pocket the hero fled into), with the near one sliding along the left
 // screen first, or with it starting 0.14 further down-left, one attempt in
-// ten to one in five was lost within 5 s of GO (docs/LEVELBOT.md).
+// ten to one in five was lost within 5 s of GO (docs/LEVELBOT.md). With
+// fewer balls and no screen at the top the field was easier than the levels
+// either side of it.
 void buildOpenField(CLevelBuilder& b)
 {
     b.wall({-2.4, -0.6}, {-1.2, -0.6});
     b.wall({1.2, 0.3}, {2.4, 0.3});
     b.wall({-0.6, 0.3}, {0.6, 0.3});
+    b.wall({-0.6, 2.2}, {0.6, 2.2});
 
     b.player({0, -2.6});
     b.monster({-1.6, 0.9});
@@ -350,6 +353,11 @@ void buildOpenField(CLevelBuilder& b)
     b.ball({1.2, 2.9});
     b.ball({2.7, -2.5});
     b.ball({-2.7, 2.4});
+    b.ball({2.9, 0.9});
+    b.ball({-2.7, -2.5});
+    b.ball({0.3, 2.6});
+    b.ball({-3.1, 1.0});
+    b.ball({3.1, 1.6});
 }
 
 // An island in a vault: the moat's island holds secret walls that keep its
