@@ -247,7 +247,14 @@ void buildTwoVaults(CLevelBuilder& b)
 
 // An island in a moat, reached by two bridges. The switch before the hero
 // opens the south gate for 12 s; the north gate opens by itself for 3 s in
-// 8, so nobody is ever shut on the island.
+// 8, so nobody is ever shut on the island. The monster waits up the right
+// side, level with the island's top and out of the start's pull, and comes
+// down only when the hero goes near it. Beside the start's strip, where it
+// stood before, its first charge came at once and swept the strip below
+// the moat, and the hero, fleeing round the moat, was caught at the next
+// corner: one attempt in ten was lost within 5 s of GO (docs/LEVELBOT.md).
+// Waiting, it eats the balls later, so a ball fewer keeps the level as hard
+// as its neighbours.
 void buildMoatIsland(CLevelBuilder& b)
 {
     const double o = 1.6, i = 1.0, w = 0.45;
@@ -270,11 +277,10 @@ void buildMoatIsland(CLevelBuilder& b)
     b.timer(1, 2000, 3000, 5000);
 
     b.player({0, -2.8});
-    b.monster({2.45, -0.4});
+    b.monster({2.45, 1.7});
     b.ball({-0.5, 0.5});
     b.ball({0.5, -0.4});
-    b.ball({2.7, 1.2});
-    b.ball({-2.7, 0.0});
+    b.ball({2.7, 0.7});
 }
 
 // Pits without bevels stop whoever rolls in; two monsters hunt among them,
