@@ -257,6 +257,10 @@ void persistReadValue(const std::string& text, CPolygon& polygon)
 
 void CLevel::persistTriggers(persist_detail::CMemberIO& io)
 {
+    // The reader passes here for every member of the file: only its own
+    // member's pass needs the copy.
+    if (!io.writes() && !io.reads("m_Triggers"))
+        return;
     // Through a vector, so that the sequence's text and its error reports are
     // the library's own: the writer writes the 16 triggers, the reader appends
     // what the file holds after them.
