@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include "tests/persist/persist_test_types.h"
 
@@ -121,6 +123,30 @@ TEST(PersistValue, ReadForms)
     std::string s = "x:";
     persistReadValue("a~b$ c ", s);
     EXPECT_EQ(s, "x:a<b> c ");
+}
+
+TEST(PersistValue, DoublesReadAsTheStreamReadsThem)
+{
+    // The stream extraction in the classic locale is the rule; the reader
+    // takes its short way only where it gives the same.
+    for (const char* text : {"0.1", "-0.25", "+.5", "5.", "-0", "00012.50", " \t\n2.5", "2.5e-3xyz", "3.25e+2",
+                             "1e22", "1e23", "1e-22", "1e-23", "9007199254740992", "9007199254740993",
+                             "123456789012345678901234", "0.0000000000000000000000001", "1.7976931348623157e308",
+                             "1.8e308", "-1e999", "1e-400", "4.9e-324", "0x1p3", "1e", "1e+", "1ex", ".", "-", ".e1",
+                             "inf", "nan", "", "1.2.3", "1e5e3"}) {
+        std::istringstream in(text);
+        in.imbue(std::locale::classic());
+        double expected = 0;
+        const bool reads = static_cast<bool>(in >> expected);
+        double read = 0;
+        const std::string message = messageOf([&] { persistReadValue(text, read); });
+        if (!reads) {
+            EXPECT_EQ(message, std::string("PERSIST: invalid number (") + text + ") !") << text;
+            continue;
+        }
+        EXPECT_EQ(message, "(no exception)") << text;
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof(double)), 0) << text << ": " << read << " for " << expected;
+    }
 }
 
 TEST(PersistValue, TextsThatAreNotValues)
