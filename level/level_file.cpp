@@ -1,9 +1,7 @@
 // The element texts of the level file: walls, gates, triggers, vertices and
 // hole polygons, written and read by CLevel's member declarations.
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <ostream>
 
 #include "level/level.h"
@@ -45,19 +43,27 @@ public:
     long long integer(long long low, long long high)
     {
         skipSpace();
-        const char* start = m_p;
         const char* q = m_p;
+        const bool negative = *q == '-';
         if (*q == '+' || *q == '-')
             ++q;
         const char* digits = q;
-        while (*q >= '0' && *q <= '9')
-            ++q;
+        // The magnitude as strtoll takes it: beyond a long long's range is
+        // out of range, however many digits follow.
+        const unsigned long long limit = negative ? 1ull << 63 : (1ull << 63) - 1;
+        unsigned long long magnitude = 0;
+        bool inRange = true;
+        for (; *q >= '0' && *q <= '9'; ++q) {
+            const unsigned digit = static_cast<unsigned>(*q - '0');
+            if (magnitude > (limit - digit) / 10)
+                inRange = false;
+            else
+                magnitude = magnitude * 10 + digit;
+        }
         if (q == digits)
             fail("a number is missing");
-        errno = 0;
-        char* end = nullptr;
-        const long long value = std::strtoll(start, &end, 10);
-        if (errno == ERANGE || end != q || value < low || value > high)
+        const long long value = negative ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
+        if (!inRange || value < low || value > high)
             fail("a number is out of range");
         m_p = q;
         return value;

@@ -12,7 +12,6 @@
 // The name written into files is the member's identifier, so renaming a
 // persistent member changes the file format.
 
-#include <cstring>
 #include <list>
 #include <memory>
 #include <locale>
@@ -211,7 +210,20 @@ public:
     bool writes() const { return m_pOut != nullptr; }
 
 private:
-    bool matches(const char* member) const { return m_szName && std::strcmp(m_szName, member) == 0; }
+    // Asked of every declared member for every member the file holds: a
+    // loop the compiler keeps here rather than a call.
+    bool matches(const char* member) const
+    {
+        if (!m_szName) {
+            return false;
+        }
+        const char* a = m_szName;
+        while (*a && *a == *member) {
+            ++a;
+            ++member;
+        }
+        return *a == *member;
+    }
 
     const char* m_szName;
     const CPersistTexts& m_Values;

@@ -317,8 +317,13 @@ void CPersistFactory::loadPointerSequenceNode(xmlNode* node, IPersistObject* cur
 
 void CPersistFactory::xmlLoadLoopElement(xmlNode* node, CPersistTexts& values)
 {
-    // The list grows with the elements present, never by what a size
-    // attribute claims.
+    // Room for the nodes present (elements and the white space between
+    // them), never for what a size attribute claims.
+    std::size_t count = 0;
+    for (const xmlNode* child = node; child; child = child->next) {
+        ++count;
+    }
+    values.reserve(values.size() + count);
     const bool latin1 = node && persist_xml::isLatin1(node->doc);
     for (; node; node = node->next) {
         if (isNamed(node, "element")) {
