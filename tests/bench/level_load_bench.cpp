@@ -1,6 +1,9 @@
 // Loading a level beside a bare libxml2 parse of the same file (xmlParseFile
 // into a tree, then freeing the tree), in the same run, for each file:
 //   BM_BareXmlParse/F  the parse alone;
+//   BM_LoaderParse/F   the loader's own parse of the file into a tree
+//                      (persist_xml::parseFile: xmlReadIO with the loader's
+//                      options), then freeing the tree, for comparison;
 //   BM_LevelLoad/F     the persistence loader's one-tree load of the file
 //                      (parse, walk, the CLevel and its members), then the
 //                      level deleted;
@@ -11,8 +14,9 @@
 // F is "bench.level", a large level (1000 walls, 200 gates, 50 holes of 12
 // points) the bench writes, and every shipped level found in the working
 // directory's levels/ (run it from the game directory, BUILD/game, to get
-// them). Prints each file's ratios of the CPU-time medians (goal: load <= 1.2
-// x parse). On a busy machine run it pinned to one core as
+// them). Prints each file's ratios of the CPU-time medians to the bare parse
+// (goal: load <= 1.2 x parse) and of the game's load to the loader's own
+// parse (what the walk adds). On a busy machine run it pinned to one core as
 //   level_load_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 // so that all see the same load.
 
@@ -30,6 +34,7 @@
 
 #include "level/level.h"
 #include "level/level_load.h"
+#include "persist/persist_xml.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -72,6 +77,17 @@ void BM_BareXmlParse(benchmark::State& state, const std::string& path)
             break;
         }
         xmlFreeDoc(doc);
+    }
+}
+
+void BM_LoaderParse(benchmark::State& state, const std::string& path)
+{
+    for (auto _ : state) {
+        persist_xml::CXmlDoc doc(persist_xml::parseFile(path.c_str()));
+        if (!doc) {
+            state.SkipWithError("parse failed");
+            break;
+        }
     }
 }
 
@@ -160,6 +176,8 @@ int main(int argc, char** argv)
         const std::string path = "levels/" + file;
         benchmark::RegisterBenchmark(("BM_BareXmlParse/" + file).c_str(), BM_BareXmlParse, path)
             ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_LoaderParse/" + file).c_str(), BM_LoaderParse, path)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("BM_LevelLoad/" + file).c_str(), BM_LevelLoad, path)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("BM_GameLevelLoad/" + file).c_str(), BM_GameLevelLoad, file)
@@ -168,14 +186,16 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nCPU medians (us)     bare parse  level load  game load   ratios (goal <= 1.20)\n");
+    std::printf("\nCPU medians (us)  bare parse  own parse  level load  game load | level  game / bare parse"
+                " (goal <= 1.20) | game / own parse\n");
     for (const std::string& file : files) {
         const double parse = reporter.time("BM_BareXmlParse", file);
+        const double own = reporter.time("BM_LoaderParse", file);
         const double load = reporter.time("BM_LevelLoad", file);
         const double game = reporter.time("BM_GameLevelLoad", file);
-        if (parse > 0 && load > 0 && game > 0)
-            std::printf("%-20s %10.1f %11.1f %10.1f   %.2f  %.2f\n", file.c_str(), parse, load, game, load / parse,
-                        game / parse);
+        if (parse > 0 && own > 0 && load > 0 && game > 0)
+            std::printf("%-16s %11.1f %10.1f %11.1f %10.1f | %5.2f %5.2f %36.2f\n", file.c_str(), parse, own, load,
+                        game, load / parse, game / parse, game / own);
     }
     return 0;
 }
