@@ -117,10 +117,6 @@ TEST_P(ReplicaTintPictureTest, EachReplicaShowsItsOwnPlayersColour) { checkEachR
 
 TEST_P(ReplicaTintPictureTest, EachReplicaShowsItsOwnPlayersColourCloseUp)
 {
-    // The plain path draws each monster on its own whatever its size (and
-    // lights it so dimly from here that there is little to read).
-    if (std::string(GetParam()) == "plain")
-        GTEST_SKIP() << "the plain path has no face by face drawing";
     m_Camera = " -camera 0 1.0 1.3";
     checkEachReplicasColour(30);
 }
@@ -155,7 +151,10 @@ void ReplicaTintPictureTest::checkEachReplicasColour(double minimumRadius)
             double apart = 0;
             for (int c = 0; c < 3; ++c)
                 apart += std::abs(w.channel[c] - none.channel[c]);
-            ASSERT_GT(apart, 30) << "the replica is where it is said to be";
+            // Without a replica the spot is the empty arena's to the bit; the
+            // plain path's unbumped monster, lit from the hero's side, stands
+            // out the least (about 20).
+            ASSERT_GT(apart, 15) << "the replica is where it is said to be";
             const CVertex colour = playerColour(place.client);
             const double tint[3] = {colour.x, colour.y, colour.z};
             for (int c = 0; c < 3; ++c) {
