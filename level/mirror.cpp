@@ -54,9 +54,12 @@ void CMirror::reflect()
     glFrontFace(GL_CW);
 }
 
-void CMirror::end(double size)
+void CMirror::end(double size, bool exceptReflecting)
 {
-    glDisable(GL_STENCIL_TEST);
+    if (exceptReflecting)
+        glStencilFunc(GL_NOTEQUAL, 255, 255);
+    else
+        glDisable(GL_STENCIL_TEST);
     glDepthMask(GL_FALSE);
     glFrontFace(GL_CCW);
     glPopMatrix();
@@ -77,6 +80,7 @@ void CMirror::end(double size)
     glTexCoord2d(-h, h);
     glVertex3d(-size, size, 0);
     glEnd();
+    glDisable(GL_STENCIL_TEST);
     m_bReflectDone = true;
 }
 
