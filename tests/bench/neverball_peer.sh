@@ -27,12 +27,14 @@ neverball_find() {
   echo "$nb"
 }
 
-# neverball_home DIR WIDTH HEIGHT: a HOME whose configuration opens a window
-# of that size with vsync off. Everything else is Neverball's default but the
-# anisotropic filter (default 8), which is off: Vorbix filters trilinearly
-# only, and llvmpipe's anisotropic filter doubles Neverball's frame time and
-# now and then holds a frame for 10 to 20 s.
+# neverball_home DIR WIDTH HEIGHT [ANISO]: a HOME whose configuration opens
+# a window of that size with vsync off. Everything else is Neverball's
+# default but the anisotropic filter (default 8), which is ANISO, 0 unless
+# given: Vorbix filters trilinearly only, and llvmpipe's anisotropic filter
+# makes Neverball's frames several times longer and now and then holds one
+# for 10 to 20 s.
 neverball_home() {
   mkdir -p "$1/.neverball"
-  printf 'fullscreen 0\nwidth %s\nheight %s\nvsync 0\nnice 0\naniso 0\n' "$2" "$3" > "$1/.neverball/neverballrc"
+  printf 'fullscreen 0\nwidth %s\nheight %s\nvsync 0\nnice 0\naniso %s\n' "$2" "$3" "${4:-0}" \
+    > "$1/.neverball/neverballrc"
 }

@@ -24,11 +24,13 @@
 #
 # Run it on a build without sanitizers, under a display (Xvfb is enough):
 #   DISPLAY=:N tests/bench/peer_fps.sh [-pairs N] [-seconds S] [-cores LIST]
-#       [-levels "level0 level3"] [-paths "onepass ati"] [-install-peer] BUILD_DIR
+#       [-levels "level0 level3"] [-paths "onepass ati"] [-peer-aniso N] [-install-peer] BUILD_DIR
 # -paths forces Vorbix's shader paths (VORBIX_SHADER_PATH), one run of each
-# in every pair; without it the game picks its own. Prints every raw figure,
-# and per level and size the medians over the pairs of each game's fps and
-# of the pairs' ratios, Vorbix / Neverball, both by the swap counter.
+# in every pair; without it the game picks its own. -peer-aniso sets
+# Neverball's anisotropic filter (0 unless given, see neverball_peer.sh).
+# Prints every raw figure, and per level and size the medians over the pairs
+# of each game's fps and of the pairs' ratios, Vorbix / Neverball, both by
+# the swap counter.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -41,6 +43,7 @@ cores=0-2
 only_levels=""
 paths=auto
 install=0
+aniso=0
 while [ $# -gt 1 ]; do
   case "$1" in
     -pairs) pairs=$2; shift 2 ;;
@@ -49,10 +52,11 @@ while [ $# -gt 1 ]; do
     -levels) only_levels=$2; shift 2 ;;
     -paths) paths=$2; shift 2 ;;
     -install-peer) install=1; shift ;;
+    -peer-aniso) aniso=$2; shift 2 ;;
     *) break ;;
   esac
 done
-build=$(cd "${1:?usage: peer_fps.sh [-pairs N] [-seconds S] [-cores LIST] [-levels LIST] [-paths LIST] [-install-peer] BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: peer_fps.sh [-pairs N] [-seconds S] [-cores LIST] [-levels LIST] [-paths LIST] [-peer-aniso N] [-install-peer] BUILD_DIR}" && pwd)
 game="$build/game/vorbix"
 bot="$build/tools/levelbot/levelbot"
 for f in "$game" "$bot"; do
@@ -134,7 +138,7 @@ run_vorbix() {
 run_neverball() {
   local w=$1 h=$2 swaps="$work/swaps_neverball" home="$work/neverball_home"
   rm -rf "$swaps" "$home"
-  neverball_home "$home" "$w" "$h"
+  neverball_home "$home" "$w" "$h" "$aniso"
   (cd "$NEVERBALL_DATA" && exec env HOME="$home" SWAP_TIMES_OUT="$swaps" LD_PRELOAD="$work/swap.so" \
       taskset -c "$cores" "$neverball" -l "$NEVERBALL_LEVEL" >/dev/null 2>&1) &
   local pid=$!
@@ -180,7 +184,7 @@ fps() { awk -v t="$1" 'BEGIN {print (t > 0) ? 1e6 / t : 0}'; }
 median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
 echo "cores $cores ($threads llvmpipe threads), $pairs pairs, $seconds s a run, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "Neverball $("$neverball" --version 2>&1), $NEVERBALL_LEVEL; Vorbix shader paths: $paths"
+echo "Neverball $("$neverball" --version 2>&1), $NEVERBALL_LEVEL, anisotropic filter $aniso; Vorbix shader paths: $paths"
 table=""
 for level in $levels; do
   find_replay "$level" || continue
