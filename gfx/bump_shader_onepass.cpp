@@ -177,6 +177,12 @@ bool CBumpShaderOnePass::isSupported()
            caps.ARB_vertex_program && caps.ARB_multitexture;
 }
 
+void CBumpShaderOnePass::forgetPrograms()
+{
+    for (CLightProgram& p : s_Programs)
+        p = CLightProgram();
+}
+
 void CBumpShaderOnePass::setLightCount(int count)
 {
     s_iLightCount = count < 1 ? 1 : (count > MAX_LIGHTS ? MAX_LIGHTS : count);
