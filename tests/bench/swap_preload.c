@@ -2,9 +2,11 @@
  * to time its buffer swaps from outside, the same way for both. It stands in
  * for SDL 1.2's SDL_GL_SwapBuffers (Vorbix) and SDL 2's SDL_GL_SwapWindow
  * (Neverball 1.6), calls the real one, and then:
- *   FIRST_FRAME_OUT=FILE  at the first swap, writes the seconds since the
- *                         process started to FILE and ends the process, so
- *                         that a run measures launch to first drawn frame;
+ *   FIRST_FRAME_OUT=FILE  at each of the first FIRST_FRAME_SWAPS swaps (1
+ *                         unless given), writes the seconds since the process
+ *                         started to FILE, a line each, and ends the process
+ *                         at the last, so that a run measures launch to first
+ *                         drawn frame (and to the next ones) and no more;
  *   SWAP_TIMES_OUT=FILE   writes the wall-clock time (seconds since the
  *                         epoch, the clock of bash's EPOCHREALTIME, so that a
  *                         script can mark a window) at the end of every swap,
@@ -40,14 +42,18 @@ static double process_age(void)
     return now.tv_sec + now.tv_nsec / 1e9 - (double)start / sysconf(_SC_CLK_TCK);
 }
 
-static void first_swap(const char* out)
+static void first_swaps(const char* out)
 {
-    FILE* f = fopen(out, "w");
+    static int count;
+    const char* wanted = getenv("FIRST_FRAME_SWAPS");
+    const int last = wanted && atoi(wanted) > 0 ? atoi(wanted) : 1;
+    FILE* f = fopen(out, count == 0 ? "w" : "a");
     if (f) {
         fprintf(f, "%.4f\n", process_age());
         fclose(f);
     }
-    _exit(0);
+    if (++count >= last)
+        _exit(0);
 }
 
 static void record_swap(const char* out)
@@ -75,7 +81,7 @@ static void after_swap(void)
 {
     const char* first = getenv("FIRST_FRAME_OUT");
     if (first)
-        first_swap(first);
+        first_swaps(first);
     const char* times = getenv("SWAP_TIMES_OUT");
     if (times)
         record_swap(times);
