@@ -17,6 +17,7 @@
 #include "platform/file_sync.h"
 #include "platform/game_folders.h"
 #include "platform/ticks.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -256,10 +257,12 @@ bool CGame::isPauseWanted() const { return !isNetworkGame() && (m_bPaused || m_b
 
 void CGame::applyPause()
 {
-    if (isPauseWanted())
+    const bool pause = isPauseWanted();
+    if (pause)
         ticks::hold();
     else
         ticks::release();
+    CSound::get()->setPaused(pause);
 }
 
 void CGame::enterEditor()

@@ -1,6 +1,9 @@
 #include "entities/ghost_hero.h"
 
+#include <vector>
+
 #include "entities/ghost_shaders.h"
+#include "entities/replica_view.h"
 #include "entities/sphere_mesh.h"
 #include "gfx/gl.h"
 #include "gfx/shader.h"
@@ -14,6 +17,13 @@ IShader* ghostHeroShader()
     static IShader* const shader =
         ghostShader(dataFile("texs/hero.tga").c_str(), dataFile("texs/hero_alpha.tga").c_str());
     return shader;
+}
+
+void checkGLError()
+{
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        throw CException("CGhostHero::OpenGL Error ! (%s)", reinterpret_cast<const char*>(gluErrorString(error)));
 }
 
 }  // namespace
@@ -32,7 +42,9 @@ void CGhostHero::draw()
 {
     if (m_bAway || m_bHidden)
         return;
-    const CSphereMesh& mesh = ghostHeroSphereMesh();
+    // As drawAll would draw it.
+    const CSphereMesh& mesh = sphereMeshForSize(replicaPixels(*this, 1.0), ghostHeroSphereMesh());
+    m_pShader->setTint(m_Colour);
     m_pShader->begin();
     glPushMatrix();
     glTranslated(m_Pos.x, m_Pos.y, m_Pos.z);
@@ -44,48 +56,47 @@ void CGhostHero::draw()
         mesh.draw(m_dRadius);
     }
     m_pShader->end();
-    const GLenum error = glGetError();
     glPopMatrix();
-    if (error != GL_NO_ERROR)
-        throw CException("CGhostHero::OpenGL Error ! (%s)", reinterpret_cast<const char*>(gluErrorString(error)));
+    checkGLError();
 }
 
 void CGhostHero::setDiffuse(const CVertex& colour)
 {
-    const CVertex c(colour.x * m_Colour.x, colour.y * m_Colour.y, colour.z * m_Colour.z);
-    m_pShader->setDiffuse(c);
+    // The shader is shared: each replica's own colour is its tint at drawing.
+    m_pShader->setDiffuse(colour);
     if (IBumpShader* bump = dynamic_cast<IBumpShader*>(m_pShader))
-        bump->setSpecular(c);
+        bump->setSpecular(colour);
 }
 
 void CGhostHero::drawAll(const std::map<int, CGhostHero*>& ghosts)
 {
-    IShader* shader = ghostHeroShader();
-    const CSphereMesh& mesh = ghostHeroSphereMesh();
-    bool begun = false;
-    for (const auto& entry : ghosts) {
-        CGhostHero& ghost = *entry.second;
-        if (ghost.m_bAway || ghost.m_bHidden)
-            continue;
-        if (!begun) {
-            shader->begin();
-            begun = true;
-        }
-        glPushMatrix();
-        glTranslated(ghost.m_Pos.x, ghost.m_Pos.y, ghost.m_Pos.z);
-        double m[16];
-        ghost.orientationMatrix(m);
-        glMultMatrixd(m);
-        for (int pass = 0; pass < shader->passCount(); ++pass) {
-            shader->setPass(pass);
-            mesh.draw(ghost.m_dRadius);
-        }
-        glPopMatrix();
-    }
-    if (!begun)
+    std::vector<CEntity*> present;
+    for (const auto& entry : ghosts)
+        if (!entry.second->m_bAway && !entry.second->m_bHidden)
+            present.push_back(entry.second);
+    const std::vector<CReplicaInView> inView = replicasInView(present, 1.0);
+    if (inView.empty())
         return;
+    IShader* shader = ghostHeroShader();
+    shader->begin();
+    {
+        CSphereBatch batch;
+        for (const CReplicaInView& replica : inView) {
+            CGhostHero& ghost = *static_cast<CGhostHero*>(replica.entity);
+            const CSphereMesh& mesh = sphereMeshForSize(replica.pixels, ghostHeroSphereMesh());
+            shader->setTint(ghost.m_Colour);
+            glPushMatrix();
+            glTranslated(ghost.m_Pos.x, ghost.m_Pos.y, ghost.m_Pos.z);
+            double m[16];
+            ghost.orientationMatrix(m);
+            glMultMatrixd(m);
+            for (int pass = 0; pass < shader->passCount(); ++pass) {
+                shader->setPass(pass);
+                batch.draw(mesh, ghost.m_dRadius);
+            }
+            glPopMatrix();
+        }
+    }
     shader->end();
-    const GLenum error = glGetError();
-    if (error != GL_NO_ERROR)
-        throw CException("CGhostHero::OpenGL Error ! (%s)", reinterpret_cast<const char*>(gluErrorString(error)));
+    checkGLError();
 }

@@ -1,8 +1,12 @@
 #include "entities/ghost_monster.h"
 
+#include <vector>
+
 #include "entities/ghost_shaders.h"
 #include "entities/monster.h"
+#include "entities/replica_view.h"
 #include "entities/sphere_mesh.h"
+#include "gfx/bump_shader_onepass.h"
 #include "gfx/gl.h"
 #include "gfx/shader.h"
 #include "gfx/shader_choice.h"
@@ -10,10 +14,21 @@
 
 namespace {
 
+// drawMonsterShape's alpha test of the cover.
+const float COVER_ALPHA_REFERENCE = 0.2f;
+
+IShader* makeCoverShader()
+{
+    IShader* shader =
+        ghostShader(dataFile("texs/monster_cover.tga").c_str(), dataFile("texs/monster_cover_alpha.tga").c_str());
+    if (auto* onePass = dynamic_cast<CBumpShaderOnePass*>(shader))
+        onePass->setAlphaCutoff(COVER_ALPHA_REFERENCE);
+    return shader;
+}
+
 IShader* ghostMonsterCover()
 {
-    static IShader* const shader =
-        ghostShader(dataFile("texs/monster_cover.tga").c_str(), dataFile("texs/monster_cover_alpha.tga").c_str());
+    static IShader* const shader = makeCoverShader();
     return shader;
 }
 
@@ -28,23 +43,30 @@ IShader* ghostMonsterBody()
 // does not turn with the body.
 const double COVER_SCALE = 1.1;
 
-void drawBodies(const std::map<int, CGhostMonster*>& ghosts, IShader& shader, const CSphereMesh& mesh, bool cover)
+// inView: bounded by the covers. Each sphere with the mesh for its size.
+void drawBodies(const std::vector<CReplicaInView>& inView, IShader& shader, bool cover)
 {
     shader.begin();
-    for (const auto& entry : ghosts) {
-        CGhostMonster& ghost = *entry.second;
-        glPushMatrix();
-        glTranslated(ghost.m_Pos.x, ghost.m_Pos.y, ghost.m_Pos.z);
-        if (!cover) {
-            double m[16];
-            ghost.orientationMatrix(m);
-            glMultMatrixd(m);
+    {
+        CSphereBatch batch;
+        for (const CReplicaInView& replica : inView) {
+            CGhostMonster& ghost = *static_cast<CGhostMonster*>(replica.entity);
+            const CSphereMesh& mesh =
+                sphereMeshForSize(cover ? replica.pixels : replica.pixels / COVER_SCALE, ghostMonsterSphereMesh());
+            shader.setTint(ghost.m_Colour);
+            glPushMatrix();
+            glTranslated(ghost.m_Pos.x, ghost.m_Pos.y, ghost.m_Pos.z);
+            if (!cover) {
+                double m[16];
+                ghost.orientationMatrix(m);
+                glMultMatrixd(m);
+            }
+            for (int pass = 0; pass < shader.passCount(); ++pass) {
+                shader.setPass(pass);
+                batch.draw(mesh, cover ? COVER_SCALE * ghost.m_dRadius : ghost.m_dRadius);
+            }
+            glPopMatrix();
         }
-        for (int pass = 0; pass < shader.passCount(); ++pass) {
-            shader.setPass(pass);
-            mesh.draw(cover ? COVER_SCALE * ghost.m_dRadius : ghost.m_dRadius);
-        }
-        glPopMatrix();
     }
     shader.end();
 }
@@ -67,35 +89,49 @@ void CGhostMonster::draw()
 {
     double m[16];
     orientationMatrix(m);
-    drawMonsterShape(*this, m, m_pShader, ghostMonsterCover(), true);
+    // The shaders are shared: each replica's own colour is its tint.
+    m_pShader->setTint(m_Colour);
+    ghostMonsterCover()->setTint(m_Colour);
+    // The meshes drawAll would take.
+    const double pixels = replicaPixels(*this, COVER_SCALE);
+    drawMonsterShape(*this, m, m_pShader, ghostMonsterCover(),
+                     sphereMeshForSize(pixels / COVER_SCALE, ghostMonsterSphereMesh()),
+                     sphereMeshForSize(pixels, ghostMonsterSphereMesh()));
 }
 
-void CGhostMonster::setDiffuse(const CVertex& colour)
-{
-    setMonsterDiffuse(m_pShader, ghostMonsterCover(),
-                      CVertex(colour.x * m_Colour.x, colour.y * m_Colour.y, colour.z * m_Colour.z));
-}
+void CGhostMonster::setDiffuse(const CVertex& colour) { setMonsterDiffuse(m_pShader, ghostMonsterCover(), colour); }
 
 void CGhostMonster::drawAll(const std::map<int, CGhostMonster*>& ghosts)
 {
-    if (ghosts.empty())
+    std::vector<CEntity*> present;
+    for (const auto& entry : ghosts)
+        present.push_back(entry.second);
+    const std::vector<CReplicaInView> inView = replicasInView(present, COVER_SCALE);
+    if (inView.empty())
         return;
     // The plain shader places its light through the model-view current at
     // begin(), which drawMonsterShape makes each monster's own.
     if (!isBumpShader(ghostMonsterBody())) {
-        for (const auto& entry : ghosts)
-            entry.second->draw();
+        for (const CReplicaInView& replica : inView)
+            replica.entity->draw();
         return;
     }
-    const CSphereMesh& mesh = ghostMonsterSphereMesh();
-    // As drawMonsterShape: the scene's enable bits and alpha function come back.
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+    // The picture of drawMonsterShape's body, then both faces of the cover,
+    // drawn in the order that lets the depth test spare the most shading:
+    // the covers' near faces, the bodies behind their bars, the far faces
+    // (seen only beside the bodies). The scene's enable bits, cull face and
+    // alpha function come back.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT);
     glColor3d(1, 1, 1);
-    drawBodies(ghosts, *ghostMonsterBody(), mesh, false);
-    glDisable(GL_CULL_FACE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.2f);
-    drawBodies(ghosts, *ghostMonsterCover(), mesh, true);
+    glAlphaFunc(GL_GREATER, COVER_ALPHA_REFERENCE);
+    drawBodies(inView, *ghostMonsterCover(), true);
     glDisable(GL_ALPHA_TEST);
+    drawBodies(inView, *ghostMonsterBody(), false);
+    glEnable(GL_ALPHA_TEST);
+    glCullFace(GL_FRONT);
+    drawBodies(inView, *ghostMonsterCover(), true);
     glPopAttrib();
 }

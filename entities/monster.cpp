@@ -61,9 +61,8 @@ void setDiffuseAndSpecular(IShader* shader, const CVertex& colour)
 }  // namespace
 
 void drawMonsterShape(const CEntity& monster, const double orientation[16], IShader* body, IShader* cover,
-                      bool ghostMesh)
+                      const CSphereMesh& bodyMesh, const CSphereMesh& coverMesh)
 {
-    const CSphereMesh& mesh = ghostMesh ? ghostMonsterSphereMesh() : monsterSphereMesh();
     // The enable bits and the alpha function of the scene come back as they were.
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
     glColor3d(1, 1, 1);
@@ -72,13 +71,13 @@ void drawMonsterShape(const CEntity& monster, const double orientation[16], ISha
     glPushMatrix();
     glMultMatrixd(orientation);
     if (body)
-        drawPasses(body, mesh, monster.m_dRadius);
+        drawPasses(body, bodyMesh, monster.m_dRadius);
     glPopMatrix();
     glDisable(GL_CULL_FACE);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.2f);
     if (cover)
-        drawPasses(cover, mesh, COVER_SCALE * monster.m_dRadius);
+        drawPasses(cover, coverMesh, COVER_SCALE * monster.m_dRadius);
     glDisable(GL_ALPHA_TEST);
     glPopMatrix();
     glPopAttrib();
@@ -171,7 +170,7 @@ void CMonster::draw()
     // Monsters are drawn even when hidden.
     double m[16];
     orientationMatrix(m);
-    drawMonsterShape(*this, m, m_pShader, m_pCoverShader, false);
+    drawMonsterShape(*this, m, m_pShader, m_pCoverShader, monsterSphereMesh(), monsterSphereMesh());
 }
 
 void CMonster::setLightPosition(const CVertex& position)

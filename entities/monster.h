@@ -4,6 +4,7 @@
 #include "entities/entity.h"
 
 class CHero;
+class CSphereMesh;
 
 // The hunter: pulled towards its hero when closer than 4, pushed apart from
 // other monsters, drawn as a rolling body inside a fixed translucent shell.
@@ -31,9 +32,9 @@ private:
 
 // The monster drawing shared with the replicas: the body turned by the
 // orientation, the cover shell 1.1 times larger and not turned, drawn with
-// alpha test > 0.2 and both faces.
+// alpha test > 0.2 and both faces; each with its mesh.
 void drawMonsterShape(const CEntity& monster, const double orientation[16], IShader* body, IShader* cover,
-                      bool ghostMesh);
+                      const CSphereMesh& bodyMesh, const CSphereMesh& coverMesh);
 
 // The diffuse colour of both monster shaders (specular too on the bump paths).
 void setMonsterDiffuse(IShader* body, IShader* cover, const CVertex& colour);

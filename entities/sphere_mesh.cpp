@@ -1,6 +1,9 @@
 #include "entities/sphere_mesh.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 #include "gfx/gl.h"
 #include "gfx/gl_caps.h"
@@ -79,14 +82,11 @@ void CSphereMesh::makeBuffers() const
                     m_Indices.data(), GL_STATIC_DRAW_ARB);
 }
 
-void CSphereMesh::draw(double scale) const
+void CSphereMesh::bind() const
 {
     // Fixed-function lighting sees the normals through the scale as well.
     glPushAttrib(GL_ENABLE_BIT);
     glEnable(GL_NORMALIZE);
-    glPushMatrix();
-    glScaled(scale, scale, scale);
-    const GLsizei count = static_cast<GLsizei>(m_Indices.size());
     if (glCaps().ARB_vertex_buffer_object) {
         if (!haveBuffers())
             makeBuffers();
@@ -94,18 +94,76 @@ void CSphereMesh::draw(double scale) const
         glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, m_iIndexBuffer);
         const size_t f = sizeof(float);
         bindMeshBuffer(STRIDE, 0, 3 * f, 6 * f, 9 * f, 12 * f);
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
-        unbindMeshArrays();
-        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     } else {
         bindMeshArrays(m_Positions.data(), m_Normals.data(), m_Tangents.data(), m_Binormals.data(),
                        m_TexCoords.data());
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, m_Indices.data());
-        unbindMeshArrays();
     }
-    glPopMatrix();
+}
+
+void CSphereMesh::unbind() const
+{
+    unbindMeshArrays();
+    if (glCaps().ARB_vertex_buffer_object) {
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    }
     glPopAttrib();
+}
+
+void CSphereMesh::drawBound(double scale) const
+{
+    glPushMatrix();
+    glScaled(scale, scale, scale);
+    const GLsizei count = static_cast<GLsizei>(m_Indices.size());
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                   glCaps().ARB_vertex_buffer_object ? nullptr : m_Indices.data());
+    glPopMatrix();
+}
+
+void CSphereMesh::draw(double scale) const
+{
+    bind();
+    drawBound(scale);
+    unbind();
+}
+
+CSphereBatch::~CSphereBatch()
+{
+    if (m_pBound)
+        m_pBound->unbind();
+}
+
+void CSphereBatch::draw(const CSphereMesh& mesh, double scale)
+{
+    if (m_pBound != &mesh) {
+        if (m_pBound)
+            m_pBound->unbind();
+        mesh.bind();
+        m_pBound = &mesh;
+    }
+    mesh.drawBound(scale);
+}
+
+const CSphereMesh& sphereMeshForSize(double pixels, const CSphereMesh& finest)
+{
+    // The outline is a polygon inscribed in the circle, one corner per
+    // longitude step of 2 pi / n: it strays by pixels * (1 - cos(pi / n)).
+    const double tolerance = 0.5;
+    // Unknown, or at the eye: the finest.
+    if (!std::isfinite(pixels))
+        return finest;
+    int n = 6;
+    if (pixels > tolerance) {
+        n = static_cast<int>(std::ceil(PI / std::acos(1 - tolerance / pixels)));
+        n = std::max(6, n + (n & 1));
+    }
+    if (n >= finest.m_iSubdivisions)
+        return finest;
+    static std::map<int, std::unique_ptr<CSphereMesh>> meshes;
+    std::unique_ptr<CSphereMesh>& mesh = meshes[n];
+    if (!mesh)
+        mesh.reset(new CSphereMesh(n));
+    return *mesh;
 }
 
 const CSphereMesh& ballSphereMesh()

@@ -27,6 +27,11 @@ public:
     std::vector<unsigned int> m_Indices;
 
 private:
+    friend class CSphereBatch;
+    // The arrays or buffers bound for drawing, and undone.
+    void bind() const;
+    void unbind() const;
+    void drawBound(double scale) const;
     // True when the buffers hold this mesh in the current context (made on
     // first use; a context made after them does not know their names).
     bool haveBuffers() const;
@@ -34,6 +39,30 @@ private:
     mutable unsigned int m_iVertexBuffer = 0;
     mutable unsigned int m_iIndexBuffer = 0;
 };
+
+// Meshes drawn many times over (replicas of one kind): each draw() as the
+// mesh's own draw() would be, with the arrays bound only when the mesh
+// changes and undone at the end. Nothing else may change the vertex arrays
+// meanwhile.
+class CSphereBatch {
+public:
+    CSphereBatch() {}
+    ~CSphereBatch();
+    void draw(const CSphereMesh& mesh, double scale);
+
+    CSphereBatch(const CSphereBatch&) = delete;
+    CSphereBatch& operator=(const CSphereBatch&) = delete;
+
+private:
+    const CSphereMesh* m_pBound = nullptr;
+};
+
+// The mesh for a sphere `pixels` in radius on the screen: the coarsest (of
+// an even number of subdivisions, at least 6) whose outline strays from the
+// true circle by at most half a pixel, but never finer than `finest`, the
+// kind's own mesh. A far sphere is drawn with fewer, larger triangles and
+// looks the same.
+const CSphereMesh& sphereMeshForSize(double pixels, const CSphereMesh& finest);
 
 // The shared meshes, each built on first use and kept for the program's life.
 const CSphereMesh& ballSphereMesh();          // 10 subdivisions, also the entity default

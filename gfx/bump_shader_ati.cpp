@@ -98,7 +98,7 @@ bool CBumpShaderAmbientATI::isSupported()
 
 CBumpShaderAmbientATI::CBumpShaderAmbientATI(unsigned int colourTexture, double bumpScale)
     : m_iVertexProgram(0), m_iFragmentShader(0), m_iNormalMap(0), m_iColourMap(colourTexture), m_iCubeMap(0),
-      m_bTextureAlpha(true), m_dConstantAlpha(1.0), m_bOwnsNormalMap(true)
+      m_Tint(1, 1, 1), m_bTextureAlpha(true), m_dConstantAlpha(1.0), m_bOwnsNormalMap(true), m_bBegun(false)
 {
     m_iNormalMap = makeNormalMapFromColour(colourTexture, bumpScale);
     construct();
@@ -106,7 +106,8 @@ CBumpShaderAmbientATI::CBumpShaderAmbientATI(unsigned int colourTexture, double 
 
 CBumpShaderAmbientATI::CBumpShaderAmbientATI(unsigned int colourTexture, unsigned int normalMap)
     : m_iVertexProgram(0), m_iFragmentShader(0), m_iNormalMap(normalMap), m_iColourMap(colourTexture),
-      m_iCubeMap(0), m_bTextureAlpha(true), m_dConstantAlpha(1.0), m_bOwnsNormalMap(false)
+      m_iCubeMap(0), m_Tint(1, 1, 1), m_bTextureAlpha(true), m_dConstantAlpha(1.0), m_bOwnsNormalMap(false),
+      m_bBegun(false)
 {
     construct();
 }
@@ -237,9 +238,8 @@ void CBumpShaderAmbientATI::begin()
 
     bindBumpTextureUnits(m_iCubeMap, m_iNormalMap, m_iColourMap);
 
-    glProgramLocalParameter4dARB(GL_VERTEX_PROGRAM_ARB, 41, m_Diffuse.x, m_Diffuse.y, m_Diffuse.z, m_dConstantAlpha);
     glProgramLocalParameter4dARB(GL_VERTEX_PROGRAM_ARB, 42, m_Ambient.x, m_Ambient.y, m_Ambient.z, 1.0);
-    glProgramLocalParameter4dARB(GL_VERTEX_PROGRAM_ARB, 43, m_Specular.x, m_Specular.y, m_Specular.z, 1.0);
+    loadTintedColours();
     if (glGetError() != GL_NO_ERROR) {
         glPopAttrib();
         glActiveTextureARB(GL_TEXTURE0_ARB);
@@ -249,10 +249,29 @@ void CBumpShaderAmbientATI::begin()
     glBindFragmentShaderATI(m_iFragmentShader);
     glEnable(GL_FRAGMENT_SHADER_ATI);
     glActiveTextureARB(GL_TEXTURE0_ARB);
+    m_bBegun = true;
+}
+
+void CBumpShaderAmbientATI::loadTintedColours()
+{
+    const CVertex& t = m_Tint;
+    glProgramLocalParameter4dARB(GL_VERTEX_PROGRAM_ARB, 41, m_Diffuse.x * t.x, m_Diffuse.y * t.y, m_Diffuse.z * t.z,
+                                 m_dConstantAlpha);
+    glProgramLocalParameter4dARB(GL_VERTEX_PROGRAM_ARB, 43, m_Specular.x * t.x, m_Specular.y * t.y,
+                                 m_Specular.z * t.z, 1.0);
+}
+
+void CBumpShaderAmbientATI::setTint(const CVertex& tint)
+{
+    m_Tint = tint;
+    // The colours are vertex program parameters: a change between draws holds.
+    if (m_bBegun)
+        loadTintedColours();
 }
 
 void CBumpShaderAmbientATI::end()
 {
+    m_bBegun = false;
     glPopAttrib();
     // Mesa leaves the ATI fragment shader enable out of the enable bits; no
     // drawing outside a bump shader wants it on.

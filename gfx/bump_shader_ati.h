@@ -28,6 +28,7 @@ public:
     void setAmbient(const CVertex& colour) override { m_Ambient = colour; }
     void setTextures(unsigned int colourTexture, unsigned int normalMap) override;
     void setSpecular(const CVertex& colour) override { m_Specular = colour; }
+    void setTint(const CVertex& tint) override;
 
     // From now on the output alpha is this constant instead of the colour
     // texture's alpha (the alpha source is part of the fragment shader).
@@ -51,6 +52,8 @@ public:
 private:
     void construct();
     void buildFragmentShader();
+    // The diffuse and specular colours times the tint into the bound program.
+    void loadTintedColours();
 
     unsigned int m_iVertexProgram;
     unsigned int m_iFragmentShader;
@@ -60,10 +63,12 @@ private:
     CVertex m_LightPos;
     CVertex m_Diffuse;
     CVertex m_Specular;
+    CVertex m_Tint;
     bool m_bTextureAlpha;
     CVertex m_Ambient;
     double m_dConstantAlpha;
     bool m_bOwnsNormalMap;
+    bool m_bBegun;
 
     // Built by the first shader of the class and kept for the whole program.
     static CNormalCubeMap* s_pCubeMap;

@@ -86,7 +86,7 @@ bool CBumpShaderAmbientNV::isSupported()
 
 CBumpShaderAmbientNV::CBumpShaderAmbientNV(unsigned int colourTexture, double bumpScale)
     : m_iVertexProgram(0), m_iNormalMap(0), m_iColourMap(colourTexture), m_iCubeMap(0), m_bTextureAlpha(true),
-      m_dConstantAlpha(1.0), m_bOwnsNormalMap(true)
+      m_Tint(1, 1, 1), m_dConstantAlpha(1.0), m_bOwnsNormalMap(true), m_bBegun(false)
 {
     m_iNormalMap = makeNormalMapFromColour(colourTexture, bumpScale);
     construct();
@@ -94,7 +94,7 @@ CBumpShaderAmbientNV::CBumpShaderAmbientNV(unsigned int colourTexture, double bu
 
 CBumpShaderAmbientNV::CBumpShaderAmbientNV(unsigned int colourTexture, unsigned int normalMap)
     : m_iVertexProgram(0), m_iNormalMap(normalMap), m_iColourMap(colourTexture), m_iCubeMap(0),
-      m_bTextureAlpha(true), m_dConstantAlpha(1.0), m_bOwnsNormalMap(false)
+      m_bTextureAlpha(true), m_Tint(1, 1, 1), m_dConstantAlpha(1.0), m_bOwnsNormalMap(false), m_bBegun(false)
 {
     construct();
 }
@@ -160,17 +160,18 @@ void CBumpShaderAmbientNV::begin()
         glTrackMatrixNV(GL_VERTEX_PROGRAM_NV, 8, GL_MODELVIEW, GL_INVERSE_NV);
         glTrackMatrixNV(GL_VERTEX_PROGRAM_NV, 12, GL_MODELVIEW, GL_IDENTITY_NV);
         glTrackMatrixNV(GL_VERTEX_PROGRAM_NV, 16, GL_TEXTURE, GL_IDENTITY_NV);
-        glProgramParameter4dNV(GL_VERTEX_PROGRAM_NV, 20, m_Specular.x, m_Specular.y, m_Specular.z, 1.0);
         glProgramParameter4dNV(GL_VERTEX_PROGRAM_NV, 30, m_LightPos.x, m_LightPos.y, m_LightPos.z, 1.0);
         glProgramParameter4dNV(GL_VERTEX_PROGRAM_NV, 40, 0.5, 0.5, 0.5, 1.0);
         checkStage("CBumpShaderAmbientNV::OpenGL Error ! - parameters (%s)");
 
         bindBumpTextureUnits(m_iCubeMap, m_iNormalMap, m_iColourMap);
         setupCombiners();
+        loadTintedColours();
 
         glEnable(GL_REGISTER_COMBINERS_NV);
         glActiveTextureARB(GL_TEXTURE0_ARB);
         checkStage("CBumpShaderAmbientNV::OpenGL Error ! (%s)");
+        m_bBegun = true;
     } catch (...) {
         // Keep the enable stack balanced for whoever catches the error.
         glPopAttrib();
@@ -179,11 +180,25 @@ void CBumpShaderAmbientNV::begin()
     }
 }
 
+void CBumpShaderAmbientNV::loadTintedColours()
+{
+    const CVertex& t = m_Tint;
+    const GLfloat diffuse[4] = {float(m_Diffuse.x * t.x), float(m_Diffuse.y * t.y), float(m_Diffuse.z * t.z),
+                                float(m_dConstantAlpha)};
+    glCombinerParameterfvNV(GL_CONSTANT_COLOR0_NV, diffuse);
+    glProgramParameter4dNV(GL_VERTEX_PROGRAM_NV, 20, m_Specular.x * t.x, m_Specular.y * t.y, m_Specular.z * t.z, 1.0);
+}
+
+void CBumpShaderAmbientNV::setTint(const CVertex& tint)
+{
+    m_Tint = tint;
+    if (m_bBegun)
+        loadTintedColours();
+}
+
 void CBumpShaderAmbientNV::setupCombiners()
 {
-    const GLfloat diffuse[4] = {float(m_Diffuse.x), float(m_Diffuse.y), float(m_Diffuse.z), float(m_dConstantAlpha)};
     const GLfloat ambient[4] = {float(m_Ambient.x), float(m_Ambient.y), float(m_Ambient.z), 1.0f};
-    glCombinerParameterfvNV(GL_CONSTANT_COLOR0_NV, diffuse);
     glCombinerParameterfvNV(GL_CONSTANT_COLOR1_NV, ambient);
     glCombinerParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 4);
 
@@ -245,6 +260,7 @@ void CBumpShaderAmbientNV::setupCombiners()
 
 void CBumpShaderAmbientNV::end()
 {
+    m_bBegun = false;
     glPopAttrib();
     glDisable(GL_VERTEX_PROGRAM_NV);
     glDisable(GL_REGISTER_COMBINERS_NV);

@@ -28,6 +28,7 @@ public:
     void setAmbient(const CVertex& colour) override { m_Ambient = colour; }
     void setTextures(unsigned int colourTexture, unsigned int normalMap) override;
     void setSpecular(const CVertex& colour) override { m_Specular = colour; }
+    void setTint(const CVertex& tint) override;
 
     // From now on the output alpha is this constant instead of the colour
     // texture's alpha.
@@ -46,6 +47,9 @@ public:
 private:
     void construct();
     void setupCombiners();
+    // The diffuse (a combiner constant) and specular (a program parameter)
+    // colours times the tint.
+    void loadTintedColours();
 
     unsigned int m_iVertexProgram;
     unsigned int m_iNormalMap;
@@ -56,8 +60,10 @@ private:
     bool m_bTextureAlpha;
     CVertex m_Ambient;
     CVertex m_Specular;
+    CVertex m_Tint;
     double m_dConstantAlpha;
     bool m_bOwnsNormalMap;
+    bool m_bBegun;
 
     // Built by the first shader of the class and kept for the whole program.
     static CNormalCubeMap* s_pCubeMap;

@@ -45,7 +45,9 @@ const char* const VERTEX_SHADER =
     "}\n";
 
 // Per light: C.rgb * (ambient + diffuse * N.L) + specular * C.a * (N.H)^8,
-// clamped to [0, 1] as each additive pass is, then summed.
+// clamped to [0, 1] as each additive pass is, then summed. With CUTOFF
+// defined, a fragment whose alpha is at most uAlpha.x (the alpha test's
+// reference) ends before the normal map is read and any light is summed.
 const char* const FRAGMENT_SHADER =
     "uniform sampler2D uNormalMap;\n"
     "uniform sampler2D uColourMap;\n"
@@ -59,6 +61,10 @@ const char* const FRAGMENT_SHADER =
     "void main()\n"
     "{\n"
     "    vec4 c = texture2D(uColourMap, vTex);\n"
+    "#ifdef CUTOFF\n"
+    "    if (c.a <= uAlpha.x)\n"
+    "        discard;\n"
+    "#endif\n"
     "    vec3 n = texture2D(uNormalMap, vTex).rgb * 2.0 - 1.0;\n"
     "    vec3 sum = vec3(0.0);\n"
     "    for (int i = 0; i < LIGHTS; ++i) {\n"
@@ -73,14 +79,16 @@ const char* const FRAGMENT_SHADER =
     "    gl_FragColor = vec4(sum, mix(c.a, uAlpha.x, uAlpha.y));\n"
     "}\n";
 
-// One linked program per light count, shared by every shader of the class
-// and kept for the program's life.
+// One linked program per light count, and per light count again for the
+// shaders with an alpha cut-off (a program that may discard makes the
+// rasteriser write depth after shading, so the others must not carry it),
+// shared by every shader of the class and kept for the program's life.
 struct CLightProgram {
     GLhandleARB program = 0;
     GLint lightEye = -1, diffuse = -1, ambient = -1, specular = -1, alpha = -1;
 };
 
-CLightProgram s_Programs[CBumpShaderOnePass::MAX_LIGHTS + 1];
+CLightProgram s_Programs[2][CBumpShaderOnePass::MAX_LIGHTS + 1];
 
 std::string infoLog(GLhandleARB object)
 {
@@ -91,9 +99,10 @@ std::string infoLog(GLhandleARB object)
     return log.c_str();
 }
 
-GLhandleARB compile(GLenum type, const char* body, int lights)
+GLhandleARB compile(GLenum type, const char* body, int lights, bool cutoff)
 {
-    const std::string header = "#version 120\n#define LIGHTS " + std::to_string(lights) + "\n";
+    const std::string header =
+        "#version 120\n#define LIGHTS " + std::to_string(lights) + "\n" + (cutoff ? "#define CUTOFF\n" : "");
     const char* parts[2] = {header.c_str(), body};
     const GLhandleARB shader = glCreateShaderObjectARB(type);
     glShaderSourceARB(shader, 2, parts, nullptr);
@@ -108,15 +117,15 @@ GLhandleARB compile(GLenum type, const char* body, int lights)
     return shader;
 }
 
-const CLightProgram& lightProgram(int lights)
+const CLightProgram& lightProgram(int lights, bool cutoff = false)
 {
-    CLightProgram& p = s_Programs[lights];
+    CLightProgram& p = s_Programs[cutoff ? 1 : 0][lights];
     if (p.program)
         return p;
-    const GLhandleARB vertex = compile(GL_VERTEX_SHADER_ARB, VERTEX_SHADER, lights);
+    const GLhandleARB vertex = compile(GL_VERTEX_SHADER_ARB, VERTEX_SHADER, lights, false);
     GLhandleARB fragment = 0;
     try {
-        fragment = compile(GL_FRAGMENT_SHADER_ARB, FRAGMENT_SHADER, lights);
+        fragment = compile(GL_FRAGMENT_SHADER_ARB, FRAGMENT_SHADER, lights, cutoff);
     } catch (...) {
         glDeleteObjectARB(vertex);
         throw;
@@ -154,13 +163,13 @@ const CLightProgram& lightProgram(int lights)
 double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 // The multi-pass shaders hand the colours over as vertex colours, which
-// the driver clamps to [0, 1].
-void packColours(const CVertex* colours, int count, GLfloat* out)
+// the driver clamps to [0, 1]; a tint is a factor before that clamp.
+void packColours(const CVertex* colours, int count, GLfloat* out, const CVertex& tint = CVertex(1, 1, 1))
 {
     for (int i = 0; i < count; ++i) {
-        out[3 * i] = GLfloat(clamp01(colours[i].x));
-        out[3 * i + 1] = GLfloat(clamp01(colours[i].y));
-        out[3 * i + 2] = GLfloat(clamp01(colours[i].z));
+        out[3 * i] = GLfloat(clamp01(colours[i].x * tint.x));
+        out[3 * i + 1] = GLfloat(clamp01(colours[i].y * tint.y));
+        out[3 * i + 2] = GLfloat(clamp01(colours[i].z * tint.z));
     }
 }
 
@@ -179,8 +188,9 @@ bool CBumpShaderOnePass::isSupported()
 
 void CBumpShaderOnePass::forgetPrograms()
 {
-    for (CLightProgram& p : s_Programs)
-        p = CLightProgram();
+    for (auto& programs : s_Programs)
+        for (CLightProgram& p : programs)
+            p = CLightProgram();
 }
 
 void CBumpShaderOnePass::setLightCount(int count)
@@ -195,16 +205,16 @@ void CBumpShaderOnePass::selectLight(int slot) { s_iSelectedLight = slot < 0 ? 0
 int CBumpShaderOnePass::selectedLight() { return s_iSelectedLight; }
 
 CBumpShaderOnePass::CBumpShaderOnePass(unsigned int colourTexture, double bumpScale)
-    : m_iNormalMap(0), m_iColourMap(colourTexture), m_bTextureAlpha(true), m_dConstantAlpha(1.0),
-      m_bOwnsNormalMap(true)
+    : m_iNormalMap(0), m_iColourMap(colourTexture), m_Tint(1, 1, 1), m_bTextureAlpha(true), m_dConstantAlpha(1.0),
+      m_dAlphaCutoff(-1), m_bOwnsNormalMap(true), m_iBegunLights(0), m_bBegunCutoff(false)
 {
     m_iNormalMap = makeNormalMapFromColour(colourTexture, bumpScale);
     construct();
 }
 
 CBumpShaderOnePass::CBumpShaderOnePass(unsigned int colourTexture, unsigned int normalMap)
-    : m_iNormalMap(normalMap), m_iColourMap(colourTexture), m_bTextureAlpha(true), m_dConstantAlpha(1.0),
-      m_bOwnsNormalMap(false)
+    : m_iNormalMap(normalMap), m_iColourMap(colourTexture), m_Tint(1, 1, 1), m_bTextureAlpha(true),
+      m_dConstantAlpha(1.0), m_dAlphaCutoff(-1), m_bOwnsNormalMap(false), m_iBegunLights(0), m_bBegunCutoff(false)
 {
     construct();
 }
@@ -255,7 +265,8 @@ void CBumpShaderOnePass::begin()
     if (glGetError() != GL_NO_ERROR)
         throw CException("CBumpShaderOnePass::OpenGL Error ! (begin 0)");
     const int count = s_iLightCount;
-    const CLightProgram& p = lightProgram(count);
+    const bool cutoff = m_dAlphaCutoff >= 0 && m_bTextureAlpha;
+    const CLightProgram& p = lightProgram(count, cutoff);
 
     // The camera the game loaded into program matrix 0 takes the lights into eye space.
     GLint mode = GL_MODELVIEW;
@@ -270,17 +281,19 @@ void CBumpShaderOnePass::begin()
         for (int r = 0; r < 3; ++r)
             eye[3 * i + r] = GLfloat(cam[r] * l.x + cam[4 + r] * l.y + cam[8 + r] * l.z + cam[12 + r]);
     }
-    GLfloat diffuse[3 * MAX_LIGHTS], ambient[3 * MAX_LIGHTS], specular[3 * MAX_LIGHTS];
-    packColours(m_Diffuse, count, diffuse);
+    GLfloat ambient[3 * MAX_LIGHTS];
     packColours(m_Ambient, count, ambient);
-    packColours(m_Specular, count, specular);
 
     glUseProgramObjectARB(p.program);
     glUniform3fvARB(p.lightEye, count, eye);
-    glUniform3fvARB(p.diffuse, count, diffuse);
     glUniform3fvARB(p.ambient, count, ambient);
-    glUniform3fvARB(p.specular, count, specular);
-    glUniform2fARB(p.alpha, GLfloat(clamp01(m_dConstantAlpha)), m_bTextureAlpha ? 0.0f : 1.0f);
+    m_iBegunLights = count;
+    uploadTintedColours();
+    // x: the constant alpha, or the cut-off where one is set (the mix then
+    // keeps the texture's alpha either way).
+    glUniform2fARB(p.alpha, GLfloat(cutoff ? m_dAlphaCutoff : clamp01(m_dConstantAlpha)),
+                   m_bTextureAlpha ? 0.0f : 1.0f);
+    m_bBegunCutoff = cutoff;
 
     glActiveTextureARB(GL_TEXTURE1_ARB);
     glBindTexture(GL_TEXTURE_2D, m_iNormalMap);
@@ -291,6 +304,7 @@ void CBumpShaderOnePass::begin()
     glActiveTextureARB(GL_TEXTURE0_ARB);
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
+        m_iBegunLights = 0;
         glUseProgramObjectARB(0);
         throw CException("CBumpShaderOnePass::OpenGL Error ! (begin 1: %s)", glErrorText(error));
     }
@@ -298,14 +312,34 @@ void CBumpShaderOnePass::begin()
 
 void CBumpShaderOnePass::end()
 {
+    m_iBegunLights = 0;
     glUseProgramObjectARB(0);
     glActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
+void CBumpShaderOnePass::setTint(const CVertex& tint)
+{
+    m_Tint = tint;
+    if (m_iBegunLights)
+        uploadTintedColours();
+}
+
+void CBumpShaderOnePass::uploadTintedColours()
+{
+    const CLightProgram& p = lightProgram(m_iBegunLights, m_bBegunCutoff);
+    GLfloat diffuse[3 * MAX_LIGHTS], specular[3 * MAX_LIGHTS];
+    packColours(m_Diffuse, m_iBegunLights, diffuse, m_Tint);
+    packColours(m_Specular, m_iBegunLights, specular, m_Tint);
+    glUniform3fvARB(p.diffuse, m_iBegunLights, diffuse);
+    glUniform3fvARB(p.specular, m_iBegunLights, specular);
 }
 
 void CBumpShaderOnePass::setTextures(unsigned int colourTexture, unsigned int normalMap)
 {
     replaceBumpTextures(m_iColourMap, m_iNormalMap, m_bOwnsNormalMap, colourTexture, normalMap);
 }
+
+void CBumpShaderOnePass::setAlphaCutoff(double cutoff) { m_dAlphaCutoff = cutoff; }
 
 void CBumpShaderOnePass::setConstantAlpha(double alpha)
 {

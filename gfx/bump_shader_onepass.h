@@ -48,10 +48,18 @@ public:
     void setAmbient(const CVertex& colour) override;
     void setTextures(unsigned int colourTexture, unsigned int normalMap) override;
     void setSpecular(const CVertex& colour) override;
+    void setTint(const CVertex& tint) override;
 
     // From now on the output alpha is this constant instead of the colour
     // texture's alpha.
     void setConstantAlpha(double alpha);
+    // For a surface drawn with the alpha test GL_GREATER `cutoff` (negative:
+    // none): while the output alpha is the texture's, fragments of alpha at
+    // most `cutoff`, which the test would drop, are dropped before they are
+    // lit. That spares the shading of the holes and leaves the picture as it
+    // was; the alpha test stays the caller's to set (it also drops alphas
+    // that round to the reference in the colour buffer's precision).
+    void setAlphaCutoff(double cutoff);
 
     unsigned int getColourMap() const { return m_iColourMap; }
     unsigned int getNormalMap() const { return m_iNormalMap; }
@@ -69,6 +77,8 @@ public:
 private:
     void construct();
     static void setSlots(CVertex* values, const CVertex& value);
+    // The diffuse and specular colours times the tint into the program in use.
+    void uploadTintedColours();
 
     unsigned int m_iNormalMap;
     unsigned int m_iColourMap;
@@ -76,9 +86,15 @@ private:
     CVertex m_Diffuse[MAX_LIGHTS];
     CVertex m_Ambient[MAX_LIGHTS];
     CVertex m_Specular[MAX_LIGHTS];
+    CVertex m_Tint;
     bool m_bTextureAlpha;
     double m_dConstantAlpha;
+    double m_dAlphaCutoff;
     bool m_bOwnsNormalMap;
+    // The light count and cut-off of the program in use between begin() and
+    // end(); the count is 0 outside.
+    int m_iBegunLights;
+    bool m_bBegunCutoff;
 
     static int s_iLightCount;
     static int s_iSelectedLight;

@@ -4,7 +4,8 @@
 #include "math/exception.h"
 
 CSimpleShader::CSimpleShader(unsigned int texture)
-    : m_iTexture(texture), m_LightPos(20, 10, 10), m_Ambient(0, 0, 0), m_Diffuse(1, 1, 1)
+    : m_iTexture(texture), m_LightPos(20, 10, 10), m_Ambient(0, 0, 0), m_Diffuse(1, 1, 1), m_Tint(1, 1, 1),
+      m_bBegun(false)
 {
 }
 
@@ -21,11 +22,10 @@ void CSimpleShader::begin()
     glEnable(GL_LIGHT0);
     // w = 1: a positional light, placed through the model-view current now.
     const GLfloat position[4] = {float(m_LightPos.x), float(m_LightPos.y), float(m_LightPos.z), 1.0f};
-    const GLfloat diffuse[4] = {float(m_Diffuse.x), float(m_Diffuse.y), float(m_Diffuse.z), 1.0f};
     const GLfloat specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const GLfloat ambient[4] = {float(m_Ambient.x), float(m_Ambient.y), float(m_Ambient.z), 1.0f};
     glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    loadDiffuse();
     glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
     glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
     if (glGetError() != GL_NO_ERROR) {
@@ -33,9 +33,28 @@ void CSimpleShader::begin()
         glPopAttrib();
         throw CException("CSimpleShader::OpenGL Error ! (end)");
     }
+    m_bBegun = true;
 }
 
-void CSimpleShader::end() { glPopAttrib(); }
+void CSimpleShader::end()
+{
+    m_bBegun = false;
+    glPopAttrib();
+}
+
+void CSimpleShader::loadDiffuse()
+{
+    const GLfloat diffuse[4] = {float(m_Diffuse.x * m_Tint.x), float(m_Diffuse.y * m_Tint.y),
+                                float(m_Diffuse.z * m_Tint.z), 1.0f};
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+}
+
+void CSimpleShader::setTint(const CVertex& tint)
+{
+    m_Tint = tint;
+    if (m_bBegun)
+        loadDiffuse();
+}
 
 void CSimpleShader::setPass(int /*pass*/)
 {

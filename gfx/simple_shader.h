@@ -18,14 +18,20 @@ public:
     void setLightPosition(const CVertex& position) override { m_LightPos = position; }
     void setDiffuse(const CVertex& colour) override { m_Diffuse = colour; }
     void setAmbient(const CVertex& colour) override { m_Ambient = colour; }
+    // The light's diffuse colour times the tint (its specular is white).
+    void setTint(const CVertex& tint) override;
 
     unsigned int getTexture() const { return m_iTexture; }
 
 private:
+    void loadDiffuse();
+
     unsigned int m_iTexture;
     CVertex m_LightPos;
     CVertex m_Ambient;
     CVertex m_Diffuse;
+    CVertex m_Tint;
+    bool m_bBegun;
 };
 
 #endif

@@ -52,10 +52,15 @@ void CMirror::reflect()
     glMultMatrixd(m);
     glDepthMask(GL_TRUE);
     glFrontFace(GL_CW);
+    // Nothing in the reflection writes the stencil. Saying so lets the
+    // rasteriser test the depth of alpha-tested fragments (the monsters'
+    // covers) before it shades them, as it does outside the mirror.
+    glStencilMask(0);
 }
 
 void CMirror::end(double size, bool exceptReflecting)
 {
+    glStencilMask(0xff);
     if (exceptReflecting)
         glStencilFunc(GL_NOTEQUAL, 255, 255);
     else
@@ -86,6 +91,7 @@ void CMirror::end(double size, bool exceptReflecting)
 
 void CMirror::finish()
 {
+    glStencilMask(0xff);
     glDisable(GL_STENCIL_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -21,7 +21,8 @@ public:
     // everything drawn write 255 into it, with colour and depth writes off.
     void begin();
     // Colour and depth writes on, only where the stencil holds 255, with the
-    // model-view multiplied by the reflection (winding flips with it).
+    // model-view multiplied by the reflection (winding flips with it); the
+    // stencil is read only (write mask 0) until end() or finish().
     void reflect();
     // Back to the unreflected view; darkens the reflection by the alpha of the
     // mirror texture over the square [-size, size]^2 of the plane z = 0.

@@ -148,13 +148,34 @@ void CSound::releaseDevice()
     }
 }
 
+void CSound::setPaused(bool paused)
+{
+    if (!m_bEnabled || paused == m_bPaused)
+        return;
+    m_bPaused = paused;
+    for (int i = 0; i < m_iSourceCount; ++i) {
+        if (paused) {
+            ALint state = 0;
+            alGetSourcei(m_Sources[i], AL_SOURCE_STATE, &state);
+            m_bPausedHere[i] = state == AL_PLAYING;
+            if (m_bPausedHere[i])
+                alSourcePause(m_Sources[i]);
+        } else if (m_bPausedHere[i]) {
+            m_bPausedHere[i] = false;
+            alSourcePlay(m_Sources[i]);
+        }
+    }
+}
+
 void CSound::setMute(bool mute)
 {
     if (!m_bEnabled)
         return;
     m_bMute = mute;
     if (mute) {
-        for (int i = 0; i < m_iSourceCount; ++i)
+        for (int i = 0; i < m_iSourceCount; ++i) {
+            m_bPausedHere[i] = false;
             alSourceStop(m_Sources[i]);
+        }
     }
 }

@@ -37,6 +37,10 @@ public:
     void setVelocity(int source, const CVertex& velocity);
     void setMute(bool mute);
     bool isMuted() const { return m_bMute; }
+    // A paused game is silent: what plays stops where it is (a loop too) and
+    // goes on from there when the pause ends; nothing new starts meanwhile.
+    void setPaused(bool paused);
+    bool isPaused() const { return m_bPaused; }
     // Start-up found a device and made the sources: sounds are heard.
     bool isEnabled() const { return m_bEnabled; }
     int sourceCount() const { return m_iSourceCount; }
@@ -61,6 +65,8 @@ private:
     bool m_bPriority[MAX_SOURCES];
     int m_iSoundCount;
     bool m_bMute;
+    bool m_bPaused = false;
+    bool m_bPausedHere[MAX_SOURCES] = {};  // playing when the pause began
     bool m_bEnabled;
     int m_iSourceCount;
     int m_iHolders[MAX_SOURCES];           // owners holding each source

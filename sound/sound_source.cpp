@@ -54,12 +54,13 @@ void CSound::stop(int source)
 {
     if (!isValidSource(source))
         return;
+    m_bPausedHere[source] = false;  // a stopped sound stays stopped after a pause
     alSourceStop(m_Sources[source]);
 }
 
 void CSound::play(int source, int sound, int flags)
 {
-    if (!m_bEnabled || m_bMute)
+    if (!m_bEnabled || m_bMute || m_bPaused)
         return;
     // An index that allocSource or loadSound never returned would reach past
     // the tables: it is refused the way OpenAL refuses an unknown name.

@@ -15,6 +15,7 @@
 #include "entities/hero.h"
 #include "gfx/explain_texts.h"
 #include "platform/ticks.h"
+#include "sound/sound.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -87,6 +88,7 @@ TEST_F(PlayingGame, PStopsEverythingAndTheAttemptsTimeLeavesThePauseOut)
     pressNow(*fixture, SDLK_p);
     EXPECT_TRUE(game().m_bPaused);
     EXPECT_TRUE(ticks::isHeld());
+    EXPECT_TRUE(CSound::get()->isPaused()) << "a looping alarm would go on";
     for (int i = 0; i < 100; ++i)
         fixture->frame(50);
     EXPECT_EQ(game().m_pHero->m_Pos.x, before.x) << "nothing moves";
@@ -101,6 +103,7 @@ TEST_F(PlayingGame, PStopsEverythingAndTheAttemptsTimeLeavesThePauseOut)
     pressNow(*fixture, SDLK_p);
     EXPECT_FALSE(game().m_bPaused);
     EXPECT_FALSE(ticks::isHeld());
+    EXPECT_FALSE(CSound::get()->isPaused());
     fixture->frame(30);
     EXPECT_GT(game().m_pHero->m_Pos.x, before.x);
     EXPECT_EQ(ticks::since(game().m_iLevelStartTicks), played + 30);

@@ -15,8 +15,18 @@ GAME_DIR = os.environ.get("VORBIX_GAME_DIR", os.path.join(os.path.dirname(__file
 BINARY = os.path.join(GAME_DIR, "vorbix")
 
 
+def _display_range():
+    """VORBIX_E2E_DISPLAYS=FIRST-LAST keeps a run on display numbers of its own
+    (runs side by side on one machine); else :200 to :399."""
+    word = os.environ.get("VORBIX_E2E_DISPLAYS", "")
+    first, _, last = word.partition("-")
+    if first.isdigit() and last.isdigit() and int(first) <= int(last):
+        return range(int(first), int(last) + 1)
+    return range(200, 400)
+
+
 def _free_display():
-    for n in range(200, 400):
+    for n in _display_range():
         if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
             try:
                 fd = os.open("/tmp/.vorbix-e2e-%d" % n, os.O_CREAT | os.O_EXCL)

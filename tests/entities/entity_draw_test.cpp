@@ -10,6 +10,7 @@
 #include "entities/ghost_monster.h"
 #include "entities/hero.h"
 #include "entities/monster.h"
+#include "entities/player_colour.h"
 #include "gfx/gl_caps.h"
 #include "gfx/shader_choice.h"
 #include "tests/entities/entity_fixture.h"
@@ -154,8 +155,9 @@ TEST_P(EntityDrawTest, ReplicasAppearAfterTheirFirstUpdateOnly)
 }
 
 // The frame draws all replicas of a kind with one begin of their shared
-// shader; the picture is the one their own draw() calls make, away and
-// hidden heroes left out, the monsters' covers unturned and a little larger.
+// shader, nearest first and each in its player's colour; the picture is the
+// one their own draw() calls make, away and hidden heroes left out, the
+// monsters' covers unturned and a little larger.
 TEST_P(EntityDrawTest, AllReplicasAtOnceLookAsEachDrawnAlone)
 {
     std::vector<std::unique_ptr<CGhostHero>> heroes;
@@ -171,6 +173,7 @@ TEST_P(EntityDrawTest, AllReplicasAtOnceLookAsEachDrawnAlone)
         heroes.emplace_back(new CGhostHero(&game(), 1, 10 + i, record.data(), 44));
         heroes.back()->onUpdate(record.data(), 44);
         heroes.back()->m_Pos.z = 0;
+        heroes.back()->m_Colour = playerColour(i);
         heroMap[10 + i] = heroes.back().get();
 
         CMonster monsterMaster(&game());
@@ -180,6 +183,7 @@ TEST_P(EntityDrawTest, AllReplicasAtOnceLookAsEachDrawnAlone)
         monsters.emplace_back(new CGhostMonster(&game(), 2, 20 + i, record.data(), 44));
         monsters.back()->onUpdate(record.data(), 44);
         monsters.back()->m_Pos.z = 0;
+        monsters.back()->m_Colour = playerColour(i + 1);
         monsterMap[20 + i] = monsters.back().get();
     }
     heroes[1]->m_bAway = true;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "entities/monster.h"
+#include "entities/sphere_mesh.h"
 #include "tests/entities/entity_fixture.h"
 
 namespace {
@@ -33,7 +34,7 @@ protected:
         m_pMonster->orientationMatrix(m);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         drawMonsterShape(*m_pMonster, m, body ? m_pMonster->m_pShader : nullptr,
-                         cover ? m_pMonster->m_pCoverShader : nullptr, false);
+                         cover ? m_pMonster->m_pCoverShader : nullptr, monsterSphereMesh(), monsterSphereMesh());
         std::vector<unsigned char> pixels(128 * 128 * 4);
         glReadPixels(0, 0, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "entities/sphere_mesh.h"
 #include "math/vertex.h"
 
@@ -52,5 +55,37 @@ TEST_P(SphereMeshTest, CountsFrameAndOutwardWinding)
 }
 
 INSTANTIATE_TEST_SUITE_P(Subdivisions, SphereMeshTest, ::testing::Values(10, 12, 14));
+
+}  // namespace
+
+namespace {
+
+// The silhouette of a sphere drawn with n subdivisions: a polygon of a corner
+// per 2 pi / n around, inscribed in the circle.
+double outlineError(double pixels, int n) { return pixels * (1 - std::cos(3.14159265358979323846 / n)); }
+
+TEST(SphereMeshForSizeTest, CoarsestMeshWithinHalfAPixelNeverFinerThanTheKinds)
+{
+    const CSphereMesh& finest = ghostMonsterSphereMesh();
+    for (double pixels : {0.0, 0.3, 1.0, 3.0, 6.0, 9.5, 14.0, 19.9, 20.0, 40.0, 300.0}) {
+        SCOPED_TRACE(pixels);
+        const CSphereMesh& mesh = sphereMeshForSize(pixels, finest);
+        const int n = mesh.m_iSubdivisions;
+        EXPECT_LE(n, finest.m_iSubdivisions);
+        EXPECT_GE(n, 6);
+        EXPECT_EQ(0, n % 2);
+        if (&mesh == &finest)
+            continue;
+        EXPECT_LE(outlineError(pixels, n), 0.5);
+        if (n > 6) {
+            EXPECT_GT(outlineError(pixels, n - 2), 0.5) << "no coarser mesh would do";
+        }
+        EXPECT_EQ(&mesh, &sphereMeshForSize(pixels, finest)) << "made once";
+    }
+    EXPECT_EQ(&finest, &sphereMeshForSize(1e9, finest));
+    EXPECT_EQ(&finest, &sphereMeshForSize(std::numeric_limits<double>::infinity(), finest));
+    EXPECT_EQ(&finest, &sphereMeshForSize(std::nan(""), finest));
+    EXPECT_EQ(6, sphereMeshForSize(2, ghostHeroSphereMesh()).m_iSubdivisions);
+}
 
 }  // namespace

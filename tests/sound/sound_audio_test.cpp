@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <AL/al.h>
+
 #include "sound/sound.h"
 #include "tests/support/audio_capture.h"
 #include "tests/support/temp_dir.h"
@@ -64,6 +66,31 @@ TEST_F(SoundAudioTest, MuteSilencesPlayingAndNewSounds)
     m_pSound->play(m_iSource, m_iTone, 0);
     m_Capture.wait(400);
     EXPECT_GT(m_Capture.peakSinceMark(), 0.1);
+}
+
+TEST_F(SoundAudioTest, APauseSilencesALoopThatGoesOnAfterItAndStartsNothing)
+{
+    const int other = m_pSound->allocSource();
+    m_pSound->play(m_iSource, m_iTone, CSound::PLAY_LOOP);
+    m_pSound->play(other, m_iTone, CSound::PLAY_LOOP);
+    m_Capture.wait(300);
+    m_pSound->setPaused(true);
+    m_pSound->stop(other);  // stopped during the pause: stays stopped
+    m_Capture.wait(150);
+    m_Capture.mark();
+    m_pSound->play(m_pSound->allocSource(), m_iTone, 0);
+    m_Capture.wait(400);
+    EXPECT_GT(m_Capture.framesSinceMark(), 44100 / 4);
+    EXPECT_EQ(m_Capture.peakSinceMark(), 0.0);
+
+    m_pSound->setPaused(false);
+    m_Capture.mark();
+    m_Capture.wait(400);
+    EXPECT_GT(m_Capture.peakSinceMark(), 0.1) << "the loop goes on";
+    ALint state = 0;
+    alGetSourcei(m_pSound->sourceName(other), AL_SOURCE_STATE, &state);
+    EXPECT_NE(state, AL_PLAYING);
+    m_pSound->stop(m_iSource);
 }
 
 }  // namespace

@@ -323,16 +323,25 @@ void buildToggleBridges(CLevelBuilder& b)
     b.ball({0.4, -0.9});
 }
 
-// Two monsters in an open field behind screens; balls everywhere.
+// Two monsters in an open field behind screens; balls everywhere. The near
+// one comes at once, down the open gap beside the left screen; the far one
+// waits behind the right screen, out of the start's pull. The early losses
+// hang on the details: with a screen at the start's height on the right (a
+// pocket the hero fled into), with the near one sliding along the left
+// screen first, or with it starting 0.14 further down-left, one attempt in
+// ten to one in five was lost within 5 s of GO (docs/LEVELBOT.md). With
+// fewer balls and no screen at the top the field was easier than the levels
+// either side of it.
 void buildOpenField(CLevelBuilder& b)
 {
     b.wall({-2.4, -0.6}, {-1.2, -0.6});
-    b.wall({1.2, -0.6}, {2.4, -0.6});
+    b.wall({1.2, 0.3}, {2.4, 0.3});
     b.wall({-0.6, 0.3}, {0.6, 0.3});
+    b.wall({-0.6, 2.2}, {0.6, 2.2});
 
     b.player({0, -2.6});
-    b.monster({-2.4, 0.5});
-    b.monster({2.5, 2.0});
+    b.monster({-1.6, 0.9});
+    b.monster({1.8, 2.1});
     b.ball({-1.8, -1.4});
     b.ball({1.8, -1.4});
     b.ball({-0.9, 0.1});
@@ -342,6 +351,13 @@ void buildOpenField(CLevelBuilder& b)
     b.ball({3.0, -0.4});
     b.ball({-1.2, 2.9});
     b.ball({1.2, 2.9});
+    b.ball({2.7, -2.5});
+    b.ball({-2.7, 2.4});
+    b.ball({2.9, 0.9});
+    b.ball({-2.7, -2.5});
+    b.ball({0.3, 2.6});
+    b.ball({-3.1, 1.0});
+    b.ball({3.1, 1.6});
 }
 
 // An island in a vault: the moat's island holds secret walls that keep its

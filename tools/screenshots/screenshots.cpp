@@ -2,14 +2,21 @@
 // TGA image, for the documentation and the picture comparison of the shader
 // paths:
 //   screenshots [-plain | -path onepass|nv|ati|plain] [-arena] [-lights N,...] [-monster]
-//               [-size W H] [-camera yaw pitch distance] OUTDIR LEVEL...
+//               [-replicas ID,...] [-size W H] [-camera yaw pitch distance] OUTDIR LEVEL...
 // LEVEL is "empty" (the built-in level), "showcase" (every kind of element)
 // or the name of a file under ./levels/. The shader path is the ATI one
 // unless -path (or -plain, the same as -path plain) names another. -arena leaves out the HUD (a level
 // without balls would show its end message). -lights draws the arena once for
 // each light count given (1: the main light; 2: and the flash light above the
 // monster; 3: and the hero's alarm light) into arena_LEVEL_lN.tga. -monster
-// puts the first monster just ahead of the hero, where the alarm rings. Run it in the game directory.
+// puts the first monster just ahead of the hero, where the alarm rings.
+// -replicas adds other players of a network game, one for each client id
+// given: a replica hero in a row ahead of the hero and its replica monster
+// in a row behind that one, the n-th id in the n-th place from the left,
+// built by the game's own factory (so in the player's colour); for each
+// replica a line "replica ID hero|monster X Y R" tells where its centre is in
+// the picture (pixels from the top left) and its radius there.
+// Run it in the game directory.
 
 #include <SDL/SDL.h>
 
@@ -23,6 +30,9 @@
 #include "app/frame_clock.h"
 #include "app/game.h"
 #include "app/video_setup.h"
+#include "entities/entity.h"
+#include "entities/ghost_hero.h"
+#include "entities/ghost_monster.h"
 #include "entities/hero.h"
 #include "entities/monster.h"
 #include "gfx/gl.h"
@@ -40,6 +50,7 @@ struct CSettings {
     bool arenaOnly = false;
     std::vector<int> lightCounts;
     bool monsterClose = false;
+    std::vector<int> replicas;
     int width = 1024, height = 768;
     bool camera = false;
     double yaw = 0, pitch = 1.0471975511966667, distance = 3;
@@ -67,6 +78,18 @@ bool parse(int argc, char** argv, CSettings& s)
             }
         } else if (a == "-monster") {
             s.monsterClose = true;
+        } else if (a == "-replicas" && i + 1 < argc) {
+            // Client ids 1..253, the ones a game hands out.
+            for (const char* p = argv[++i]; *p;) {
+                char* end = nullptr;
+                const long id = std::strtol(p, &end, 10);
+                if (end == p || id < 1 || id > 253 || s.replicas.size() >= 16)
+                    return false;
+                s.replicas.push_back(static_cast<int>(id));
+                p = *end == ',' ? end + 1 : end;
+                if (*end && *end != ',')
+                    return false;
+            }
         } else if (a == "-size" && i + 2 < argc) {
             s.width = std::atoi(argv[++i]);
             s.height = std::atoi(argv[++i]);
@@ -162,6 +185,72 @@ void bringMonsterClose(CGame& game)
     hero.m_bInDanger = true;
 }
 
+// The record a master at `pos` would send, radius given.
+std::vector<unsigned char> masterRecord(CGame& game, const CVertex& pos, double radius)
+{
+    CEntity master(&game);
+    master.m_Pos = pos;
+    master.m_dRadius = radius;
+    const unsigned char* bytes = static_cast<const unsigned char*>(master.packState());
+    return std::vector<unsigned char>(bytes, bytes + CEntity::STATE_SIZE);
+}
+
+// Each client's replica hero and monster, placed by a first record as the
+// network layer would apply it; those of an earlier level go first.
+void addReplicas(CGame& game, const std::vector<int>& clients)
+{
+    for (auto& entry : game.m_GhostHeroes)
+        delete entry.second;
+    game.m_GhostHeroes.clear();
+    for (auto& entry : game.m_GhostMonsters)
+        delete entry.second;
+    game.m_GhostMonsters.clear();
+    const CHero& hero = *game.m_pHero;
+    const double yaw = game.m_dCameraYaw;
+    const CVertex ahead(-std::sin(yaw), std::cos(yaw), 0);
+    const CVertex aside(std::cos(yaw), std::sin(yaw), 0);
+    const double middle = (clients.size() - 1) / 2.0;
+    for (size_t i = 0; i < clients.size(); ++i) {
+        const int client = clients[i];
+        const double place = i - middle;
+        for (int type = 1; type <= 2; ++type) {
+            const double radius = type == 1 ? 0.15 : 0.2;
+            CVertex pos = hero.m_Pos + ahead * (type == 1 ? 0.9 : 1.5) + aside * (place * (type == 1 ? 0.36 : 0.46));
+            pos.z = radius;
+            const std::vector<unsigned char> record = masterRecord(game, pos, radius);
+            IGhost* ghost = game.createGhost(client, type, client * 10 + type, record.data(), CEntity::STATE_SIZE);
+            if (!ghost)
+                throw CException("replica of client %d refused", client);
+            ghost->onUpdate(record.data(), CEntity::STATE_SIZE);
+        }
+    }
+}
+
+// Where each replica's centre is in the picture just drawn, and its radius.
+void printReplicaPlaces(CGame& game, int height)
+{
+    game.setProjection();
+    game.applyCameraView();
+    double model[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    auto print = [&](int client, const char* kind, const CEntity& e) {
+        double x, y, z, ex, ey, ez;
+        gluProject(e.m_Pos.x, e.m_Pos.y, e.m_Pos.z, model, projection, viewport, &x, &y, &z);
+        // The radius as seen across the screen: a point beside the centre.
+        const double yaw = game.m_dCameraYaw;
+        const CVertex side = e.m_Pos + CVertex(std::cos(yaw), std::sin(yaw), 0) * e.m_dRadius;
+        gluProject(side.x, side.y, side.z, model, projection, viewport, &ex, &ey, &ez);
+        std::printf("replica %d %s %.1f %.1f %.1f\n", client, kind, x, height - y, std::hypot(ex - x, ey - y));
+    };
+    for (const auto& entry : game.m_GhostHeroes)
+        print(entry.first, "hero", *entry.second);
+    for (const auto& entry : game.m_GhostMonsters)
+        print(entry.first, "monster", *entry.second);
+}
+
 void shoot(CGame& game, const CSettings& s, const std::string& name)
 {
     setUpLevel(game, name);
@@ -178,6 +267,8 @@ void shoot(CGame& game, const CSettings& s, const std::string& name)
     game.m_CameraTarget = game.m_pHero->m_Pos;
     if (s.monsterClose)
         bringMonsterClose(game);
+    if (!s.replicas.empty())
+        addReplicas(game, s.replicas);
     // The level file may name any path: only its last part names the picture.
     const std::string base = s.outDir + "/arena_" + name.substr(name.find_last_of('/') + 1);
     if (!s.lightCounts.empty()) {
@@ -185,13 +276,15 @@ void shoot(CGame& game, const CSettings& s, const std::string& name)
             drawArena(game, n);
             writeFrame(base + "_l" + std::to_string(n) + ".tga");
         }
-        return;
+    } else {
+        if (s.arenaOnly)
+            drawArena(game, 0);
+        else
+            game.draw();
+        writeFrame(base + ".tga");
     }
-    if (s.arenaOnly)
-        drawArena(game, 0);
-    else
-        game.draw();
-    writeFrame(base + ".tga");
+    if (!s.replicas.empty())
+        printReplicaPlaces(game, s.height);
 }
 
 }  // namespace
@@ -202,7 +295,7 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, settings)) {
         std::fprintf(stderr,
                      "usage: screenshots [-plain | -path onepass|nv|ati|plain] [-arena] [-lights N,...] [-monster]\n"
-                     "                   [-size W H] [-camera yaw pitch distance] OUTDIR LEVEL...\n");
+                     "                   [-replicas ID,...] [-size W H] [-camera yaw pitch distance] OUTDIR LEVEL...\n");
         return 2;
     }
     try {
