@@ -120,7 +120,7 @@ TEST_P(SceneTest, CameraViewIsDistanceThenPitchThenYawThenTarget)
         glGetDoublev(GL_MODELVIEW_MATRIX, view);
         expectMatrixNear(expected, view);
 
-        if (GetParam().ati) {
+        if (GetParam().usesProgramMatrix()) {
             // The vertex programs take the light into eye space through program matrix 0.
             double program[16];
             glMatrixMode(GL_MATRIX0_ARB);
