@@ -8,6 +8,7 @@
 #include "app/game.h"
 #include "entities/hero.h"
 #include "entities/monster.h"
+#include "gfx/camera_matrix.h"
 #include "gfx/font.h"
 #include "gfx/gl.h"
 #include "gfx/overlay.h"
@@ -27,25 +28,6 @@ const int INTRO_UNSKIPPABLE = 1000;
 const int MATERIAL_INTRO = 4;
 
 double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-
-// The vertex programs read the camera from program matrix 0; NV and ARB name
-// the same matrix.
-void loadProgramMatrix(const double* m)
-{
-    GLenum target;
-    if (glCaps().NV_vertex_program)
-        target = GL_MATRIX0_NV;
-    else if (glCaps().ARB_vertex_program)
-        target = GL_MATRIX0_ARB;
-    else
-        return;
-    glMatrixMode(target);
-    if (m)
-        glLoadMatrixd(m);
-    else
-        glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-}
 
 void drawIntroRelief(IShader& shader)
 {
@@ -126,7 +108,7 @@ void CGame::applyCameraView()
     glTranslated(-m_CameraTarget.x, -m_CameraTarget.y, -m_CameraTarget.z);
     double view[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, view);
-    loadProgramMatrix(view);
+    loadCameraMatrix(view);
 }
 
 void CGame::drawIntro()
@@ -137,7 +119,7 @@ void CGame::drawIntro()
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(-1, 1, -1, 1, 10, -10);
-    loadProgramMatrix(nullptr);
+    loadCameraMatrix(nullptr);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 

@@ -203,6 +203,12 @@ int run(int argc, char** argv)
     glewInit();
     initGLCaps();
     setInitialGLState();
+    // Every start's first picture is black (the intro fades in from black
+    // over its first second; a replay or a network game has its scene still
+    // to load): shown as soon as the window is open, so that the window is
+    // not left undrawn while the textures, the sounds and the level load.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SDL_GL_SwapBuffers();
 
     s_szActivity = "starting the network and the sound";
     CNetwork* network = CNetwork::get();

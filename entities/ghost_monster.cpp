@@ -43,6 +43,9 @@ IShader* ghostMonsterBody()
 // does not turn with the body.
 const double COVER_SCALE = 1.1;
 
+// From this radius on the screen a cover's faces are drawn apart (drawAll).
+const double SPLIT_COVER_PIXELS = 24;
+
 // inView: bounded by the covers. Each sphere with the mesh for its size.
 void drawBodies(const std::vector<CReplicaInView>& inView, IShader& shader, bool cover)
 {
@@ -116,22 +119,35 @@ void CGhostMonster::drawAll(const std::map<int, CGhostMonster*>& ghosts)
             replica.entity->draw();
         return;
     }
-    // The picture of drawMonsterShape's body, then both faces of the cover,
-    // drawn in the order that lets the depth test spare the most shading:
-    // the covers' near faces, the bodies behind their bars, the far faces
-    // (seen only beside the bodies). The scene's enable bits, cull face and
-    // alpha function come back.
+    // The picture of drawMonsterShape's body, then both faces of the cover.
+    // A large cover goes in the order that lets the depth test spare the
+    // most shading: its near faces, the body behind their bars, its far
+    // faces (seen only beside the body). A small one spares little shading
+    // that way and would cost a second pass over its vertices: both faces
+    // at once after the bodies, as drawMonsterShape draws it.
+    std::vector<CReplicaInView> large, small;
+    for (const CReplicaInView& replica : inView)
+        (replica.pixels >= SPLIT_COVER_PIXELS ? large : small).push_back(replica);
+    // The scene's enable bits, cull face and alpha function come back.
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT);
     glColor3d(1, 1, 1);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, COVER_ALPHA_REFERENCE);
-    drawBodies(inView, *ghostMonsterCover(), true);
-    glDisable(GL_ALPHA_TEST);
+    if (!large.empty()) {
+        glEnable(GL_ALPHA_TEST);
+        drawBodies(large, *ghostMonsterCover(), true);
+        glDisable(GL_ALPHA_TEST);
+    }
     drawBodies(inView, *ghostMonsterBody(), false);
     glEnable(GL_ALPHA_TEST);
-    glCullFace(GL_FRONT);
-    drawBodies(inView, *ghostMonsterCover(), true);
+    if (!large.empty()) {
+        glCullFace(GL_FRONT);
+        drawBodies(large, *ghostMonsterCover(), true);
+    }
+    if (!small.empty()) {
+        glDisable(GL_CULL_FACE);
+        drawBodies(small, *ghostMonsterCover(), true);
+    }
     glPopAttrib();
 }

@@ -186,6 +186,13 @@ bool CBumpShaderOnePass::isSupported()
            caps.ARB_vertex_program && caps.ARB_multitexture;
 }
 
+void CBumpShaderOnePass::forgetPrograms()
+{
+    for (auto& programs : s_Programs)
+        for (CLightProgram& p : programs)
+            p = CLightProgram();
+}
+
 void CBumpShaderOnePass::setLightCount(int count)
 {
     s_iLightCount = count < 1 ? 1 : (count > MAX_LIGHTS ? MAX_LIGHTS : count);

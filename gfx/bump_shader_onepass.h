@@ -26,6 +26,10 @@ public:
     ~CBumpShaderOnePass() override;
 
     static bool isSupported();
+    // The programs belong to the GL context that linked them: once it is
+    // gone (a window closed and another opened), this drops them unreleased
+    // and the next begin() links them anew in the current context.
+    static void forgetPrograms();
 
     // How many slots the next begin() sums (1..MAX_LIGHTS), and the slot the
     // light setters write; slot MAX_LIGHTS writes none (a broadcast then

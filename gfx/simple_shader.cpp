@@ -1,5 +1,6 @@
 #include "gfx/simple_shader.h"
 
+#include "gfx/camera_matrix.h"
 #include "gfx/gl.h"
 #include "math/exception.h"
 
@@ -20,11 +21,22 @@ void CSimpleShader::begin()
     glBindTexture(GL_TEXTURE_2D, m_iTexture);
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
-    // w = 1: a positional light, placed through the model-view current now.
-    const GLfloat position[4] = {float(m_LightPos.x), float(m_LightPos.y), float(m_LightPos.z), 1.0f};
+    // w = 1: a positional light. OpenGL places it through the model-view
+    // current now, which holds the model matrix of whatever is drawn: the
+    // light goes in eye space, through the camera alone, as the vertex
+    // programs take it.
+    const double* cam = cameraMatrix();
+    const CVertex& l = m_LightPos;
+    GLfloat position[4] = {0, 0, 0, 1.0f};
+    for (int r = 0; r < 3; ++r)
+        position[r] = GLfloat(cam[r] * l.x + cam[4 + r] * l.y + cam[8 + r] * l.z + cam[12 + r]);
     const GLfloat specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const GLfloat ambient[4] = {float(m_Ambient.x), float(m_Ambient.y), float(m_Ambient.z), 1.0f};
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
     glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glPopMatrix();
     loadDiffuse();
     glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
     glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);

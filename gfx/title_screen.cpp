@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "app/frame_clock.h"
+#include "gfx/camera_matrix.h"
 #include "gfx/explain_texts.h"
 #include "gfx/font.h"
 #include "gfx/gl.h"
-#include "gfx/gl_caps.h"
 #include "gfx/overlay.h"
 #include "gfx/shader.h"
 #include "gfx/shader_choice.h"
@@ -109,13 +109,8 @@ void CTitleScreen::draw()
     glPushMatrix();
     glLoadIdentity();
     glOrtho(-1, 1, -1, 1, -10, 10);
-    // The bump programs read the camera from program matrix 0; the letters
-    // have no camera.
-    const CGLCaps& caps = glCaps();
-    if (caps.NV_vertex_program || caps.ARB_vertex_program) {
-        glMatrixMode(caps.NV_vertex_program ? GL_MATRIX0_NV : GL_MATRIX0_ARB);
-        glLoadIdentity();
-    }
+    // The letters have no camera.
+    loadCameraMatrix(nullptr);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();

@@ -411,7 +411,15 @@ void CGame::drawLevelFloor()
 
     mirror.reflect();
     drawScene(true);
-    mirror.end(s);
+    IShader* floor = material(*this, MATERIAL_FLOOR);
+    const std::vector<std::vector<const CSceneLight*>> groups = lightGroups(m_Lights);
+    // On the one-pass path the floor's first pass darkens the reflection
+    // under it too: the shader's alpha is the floor texture's, the very alpha
+    // the mirror darkens by, so lit + reflection x alpha (blending one and
+    // source alpha) is the two passes in one. The holes, which have no floor,
+    // keep the mirror's own darkening.
+    const bool floorDarkens = dynamic_cast<CBumpShaderOnePass*>(floor) && !groups.empty();
+    mirror.end(s, floorDarkens);
     mirror.finish();
 
     glDepthFunc(GL_LEQUAL);
@@ -421,10 +429,10 @@ void CGame::drawLevelFloor()
     glDepthMask(GL_TRUE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    IShader* floor = material(*this, MATERIAL_FLOOR);
     const CLightGroupScope scope;
-    for (const auto& group : lightGroups(m_Lights)) {
-        applyLightGroup(*this, group, false);
+    for (size_t i = 0; i < groups.size(); ++i) {
+        applyLightGroup(*this, groups[i], false);
+        glBlendFunc(GL_ONE, floorDarkens && i == 0 ? GL_SRC_ALPHA : GL_ONE);
         if (additive(floor))
             drawFloorGrid(*floor, s);
     }

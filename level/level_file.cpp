@@ -1,14 +1,12 @@
 // The element texts of the level file: walls, gates, triggers, vertices and
 // hole polygons, written and read by CLevel's member declarations.
 
-#include <cerrno>
 #include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <ostream>
 
 #include "level/level.h"
 #include "math/exception.h"
+#include "persist/persist_number.h"
 
 // The reader follows the stream extraction of the vertex and number texts
 // (white space before every item is free, whatever follows the last item is
@@ -45,19 +43,27 @@ public:
     long long integer(long long low, long long high)
     {
         skipSpace();
-        const char* start = m_p;
         const char* q = m_p;
+        const bool negative = *q == '-';
         if (*q == '+' || *q == '-')
             ++q;
         const char* digits = q;
-        while (*q >= '0' && *q <= '9')
-            ++q;
+        // The magnitude as strtoll takes it: beyond a long long's range is
+        // out of range, however many digits follow.
+        const unsigned long long limit = negative ? 1ull << 63 : (1ull << 63) - 1;
+        unsigned long long magnitude = 0;
+        bool inRange = true;
+        for (; *q >= '0' && *q <= '9'; ++q) {
+            const unsigned digit = static_cast<unsigned>(*q - '0');
+            if (magnitude > (limit - digit) / 10)
+                inRange = false;
+            else
+                magnitude = magnitude * 10 + digit;
+        }
         if (q == digits)
             fail("a number is missing");
-        errno = 0;
-        char* end = nullptr;
-        const long long value = std::strtoll(start, &end, 10);
-        if (errno == ERANGE || end != q || value < low || value > high)
+        const long long value = negative ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
+        if (!inRange || value < low || value > high)
             fail("a number is out of range");
         m_p = q;
         return value;
@@ -92,75 +98,15 @@ private:
         return true;
     }
 
-    // The characters a floating-point extraction accepts: sign, digits,
-    // point, digits, then an exponent. Infinities, NaNs and hexadecimal forms
-    // are not numbers here, as they are not for the stream.
-    //
-    // The files the writer produces hold at most 6 significant digits: with a
-    // mantissa below 2^53 and a power of ten up to 1e22 both are exact
-    // doubles, so one multiplication or division gives the correctly rounded
-    // value, the same as strtod's. Anything else is left to strtod.
     bool number(double& value)
     {
-        static const double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        const unsigned long long EXACT_LIMIT = 1ull << 53;
-        const int MAX_EXACT_DIGITS = 19;  // no overflow of the 64-bit mantissa
         skipSpace();
-        const char* q = m_p;
-        const bool negative = *q == '-';
-        if (*q == '+' || *q == '-')
-            ++q;
-        unsigned long long mantissa = 0;
-        const char* digits = q;
-        for (; isDigit(*q); ++q)
-            mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
-        int count = static_cast<int>(q - digits);
-        int scale = 0;
-        if (*q == '.') {
-            const char* fraction = ++q;
-            for (; isDigit(*q); ++q)
-                mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
-            scale = -static_cast<int>(q - fraction);
-            count -= scale;
-        }
-        if (count == 0)
+        const char* end = persist_detail::scanDouble(m_p, value);
+        if (!end)
             return false;
-        if (*q == 'e' || *q == 'E') {
-            ++q;
-            const bool negativeExponent = *q == '-';
-            if (*q == '+' || *q == '-')
-                ++q;
-            if (!isDigit(*q))
-                return false;
-            int e = 0;
-            for (; isDigit(*q); ++q)
-                if (e < 100000)
-                    e = e * 10 + (*q - '0');
-            scale += negativeExponent ? -e : e;
-        }
-        double v;
-        if (count <= MAX_EXACT_DIGITS && mantissa <= EXACT_LIMIT &&
-            (mantissa == 0 || (scale >= -22 && scale <= 22))) {
-            v = static_cast<double>(mantissa);
-            if (mantissa != 0)
-                v = scale < 0 ? v / POWERS[-scale] : v * POWERS[scale];
-            if (negative)
-                v = -v;
-        } else {
-            char* end = nullptr;
-            v = std::strtod(m_p, &end);
-            if (end != q)
-                return false;
-        }
-        if (std::isinf(v))
-            return false;
-        value = v;
-        m_p = q;
+        m_p = end;
         return true;
     }
-
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
     const std::string& m_Text;
     const char* m_p;
@@ -257,6 +203,10 @@ void persistReadValue(const std::string& text, CPolygon& polygon)
 
 void CLevel::persistTriggers(persist_detail::CMemberIO& io)
 {
+    // The reader passes here for every member of the file: only its own
+    // member's pass needs the copy.
+    if (!io.writes() && !io.reads("m_Triggers"))
+        return;
     // Through a vector, so that the sequence's text and its error reports are
     // the library's own: the writer writes the 16 triggers, the reader appends
     // what the file holds after them.

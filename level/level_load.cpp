@@ -1,6 +1,7 @@
 #include "level/level_load.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -14,6 +15,10 @@ namespace {
 // Longest level path handed to the file system.
 const size_t MAX_LEVEL_PATH = 1000;
 
+struct CFileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 }  // namespace
 
 std::unique_ptr<CLevel> loadLevelFile(const char* name)
@@ -24,11 +29,13 @@ std::unique_ptr<CLevel> loadLevelFile(const char* name)
     if (path.size() > MAX_LEVEL_PATH)
         throw CPersistException("PERSIST: unable to open %s ! (path too long)", name);
     // A file that could only be a level far above the caps is refused
-    // before its document is built.
+    // before its document is built. The file opened for the check is the
+    // one read; a file that does not open is left to the loader, whose
+    // message says why.
     std::string error;
-    if (std::FILE* file = openRegularFile(path, error)) {
-        const std::string fault = levelFileSizeFault(file);
-        std::fclose(file);
+    std::unique_ptr<std::FILE, CFileCloser> file(openRegularFile(path, error));
+    if (file) {
+        const std::string fault = levelFileSizeFault(file.get());
         if (!fault.empty())
             throw CPersistException("CLevel: %.300s - %.300s", path.c_str(), fault.c_str());
     }
@@ -36,7 +43,8 @@ std::unique_ptr<CLevel> loadLevelFile(const char* name)
         // A level file holds one level and nothing else: never data for the
         // game object, never an object of another type.
         CPersistFactory* factory = CPersistFactory::get();
-        IPersistObject* object = factory->loadInstance(path.c_str(), "CLevel");
+        IPersistObject* object = file ? factory->loadInstance(file.release(), path.c_str(), "CLevel")
+                                      : factory->loadInstance(path.c_str(), "CLevel");
         factory->unregisterObject(object);
         std::unique_ptr<IPersistObject> owner(object);
         CLevel* level = dynamic_cast<CLevel*>(object);

@@ -58,10 +58,13 @@ void CMirror::reflect()
     glStencilMask(0);
 }
 
-void CMirror::end(double size)
+void CMirror::end(double size, bool exceptReflecting)
 {
     glStencilMask(0xff);
-    glDisable(GL_STENCIL_TEST);
+    if (exceptReflecting)
+        glStencilFunc(GL_NOTEQUAL, 255, 255);
+    else
+        glDisable(GL_STENCIL_TEST);
     glDepthMask(GL_FALSE);
     glFrontFace(GL_CCW);
     glPopMatrix();
@@ -82,6 +85,7 @@ void CMirror::end(double size)
     glTexCoord2d(-h, h);
     glVertex3d(-size, size, 0);
     glEnd();
+    glDisable(GL_STENCIL_TEST);
     m_bReflectDone = true;
 }
 

@@ -7,6 +7,7 @@
 //   begin(); draw the mirror's outline into the stencil (255 = reflecting);
 //   reflect(); draw the scene (it is mirrored through the plane);
 //   end(size); finish();
+// The stencil keeps its values until finish(), for what is drawn in between.
 // finish() also cleans up when end() was skipped.
 class CMirror {
 public:
@@ -25,7 +26,9 @@ public:
     void reflect();
     // Back to the unreflected view; darkens the reflection by the alpha of the
     // mirror texture over the square [-size, size]^2 of the plane z = 0.
-    void end(double size);
+    // exceptReflecting: only where the stencil does not hold 255, for a
+    // surface that darkens its reflecting part itself as it is drawn.
+    void end(double size, bool exceptReflecting = false);
     // Stencil off, depth writes on, winding back; pops what begin() pushed.
     void finish();
 

@@ -1,5 +1,6 @@
 #include "persist/persist_factory.h"
 
+#include <cstring>
 #include <iostream>
 
 #include "persist/persist_xml.h"
@@ -189,16 +190,31 @@ bool isFrame(const xmlNode* node)
     return persist_xml::isNamed(node, "text") || persist_xml::isNamed(node, "comment");
 }
 
-// True when the subtree holds an element of that name.
-bool holdsElement(const xmlNode* node, const char* name, int depth = 0)
+// The names that a one-instance file may not hold inside its instance, in
+// the order of the refusals: pointers first, then nested sections and
+// objects.
+const char* const FORBIDDEN[] = {"ptr", "ptrsequence", "persist_instances", "persist_objects",
+                                 "persist_datas", "instance", "data"};
+const int FORBIDDEN_COUNT = sizeof(FORBIDDEN) / sizeof(FORBIDDEN[0]);
+
+// Marks in `found` (bit i for FORBIDDEN[i]) the forbidden names that the
+// subtree's nodes carry, down to MAX_DEPTH levels: one walk for all names.
+void findForbidden(const xmlNode* node, unsigned& found, int depth = 0)
 {
     for (; node; node = node->next) {
-        if (persist_xml::isNamed(node, name) ||
-            (depth < CPersistFactory::MAX_DEPTH && holdsElement(node->children, name, depth + 1))) {
-            return true;
+        const char* name = persist_xml::nodeName(node);
+        // All of them start with one of these letters; most names do not.
+        if (*name == 'p' || *name == 'i' || *name == 'd') {
+            for (int i = 0; i < FORBIDDEN_COUNT; ++i) {
+                if (std::strcmp(name, FORBIDDEN[i]) == 0) {
+                    found |= 1u << i;
+                }
+            }
+        }
+        if (node->children && depth < CPersistFactory::MAX_DEPTH) {
+            findForbidden(node->children, found, depth + 1);
         }
     }
-    return false;
 }
 
 }  // namespace
@@ -245,14 +261,16 @@ void CPersistFactory::checkSingleInstance(xmlNode* root, const char* onlyType, c
     if (!type || *type != onlyType) {
         refuse("an instance of type ", type ? type->c_str() : "(none)");
     }
-    if (holdsElement(instance->children, "ptr") || holdsElement(instance->children, "ptrsequence")) {
+    unsigned found = 0;
+    findForbidden(instance->children, found);
+    if (found & 3u) {
         refuse("a pointer", "");
     }
     // Sections and objects nested inside the instance would be read as
     // more objects (the walk enters them wherever they are).
-    for (const char* nested : {"persist_instances", "persist_objects", "persist_datas", "instance", "data"}) {
-        if (holdsElement(instance->children, nested)) {
-            refuse("a nested ", nested);
+    for (int i = 2; i < FORBIDDEN_COUNT; ++i) {
+        if (found & (1u << i)) {
+            refuse("a nested ", FORBIDDEN[i]);
         }
     }
 }
@@ -292,7 +310,19 @@ IPersistObject* CPersistFactory::loadInstance(const char* file, const char* only
 {
     std::string refusal;
     persist_xml::CXmlDoc doc(persist_xml::parseFile(file, &refusal));
-    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    return loadInstanceDocument(doc.get(), file, onlyType, refusal);
+}
+
+IPersistObject* CPersistFactory::loadInstance(std::FILE* stream, const char* file, const char* onlyType)
+{
+    persist_xml::CXmlDoc doc(persist_xml::parseStream(stream, file));
+    return loadInstanceDocument(doc.get(), file, onlyType, std::string());
+}
+
+IPersistObject* CPersistFactory::loadInstanceDocument(xmlDoc* doc, const char* file, const char* onlyType,
+                                                      const std::string& refusal)
+{
+    xmlNode* root = doc ? xmlDocGetRootElement(doc) : nullptr;
     if (!root) {
         throwUnreadable("PERSIST", file, refusal);
     }

@@ -14,6 +14,7 @@
 
 #include "persist/persist_object.h"
 
+struct _xmlDoc;
 struct _xmlNode;
 
 // How the message of a refused one-type load starts ("PERSIST: not a CLevel
@@ -45,6 +46,9 @@ public:
     // CPersistException before the walk touches any object.
     // The refusal's message starts with PERSIST_NOT_SINGLE_INSTANCE.
     IPersistObject* loadInstance(const char* file, const char* onlyType);
+    // The same from a stream opened by openRegularFile (read from where it
+    // stands, closed whatever the outcome); `file` names it in messages.
+    IPersistObject* loadInstance(std::FILE* stream, const char* file, const char* onlyType);
 
     // Both replace the file atomically: a failed save leaves the old file.
     void save(const char* file);
@@ -65,7 +69,7 @@ public:
     // The reader's walk over a list of sibling nodes (Algorithms of the
     // format); depth counts the nested walks.
     void xmlLoadLoop(_xmlNode* node, IPersistObject* current, int depth = 0);
-    void xmlLoadLoopElement(_xmlNode* node, std::vector<std::string>& values);
+    void xmlLoadLoopElement(_xmlNode* node, CPersistTexts& values);
     void xmlLoadLoopPTRElement(_xmlNode* node, std::vector<int>& ids, std::vector<bool>& isData);
 
     // Used by the generated member code while writing a pointer: the id the
@@ -114,6 +118,8 @@ private:
     void abandonLoad(std::size_t base);
     void noteInstancePointer(IPersistObject* holder);
     void checkSingleInstance(_xmlNode* root, const char* onlyType, const char* file);
+    IPersistObject* loadInstanceDocument(_xmlDoc* doc, const char* file, const char* onlyType,
+                                         const std::string& refusal);
 
     // Instances given a save id in the current save; their marks are cleared
     // when it ends, so no mark outlives its save.

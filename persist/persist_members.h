@@ -12,7 +12,6 @@
 // The name written into files is the member's identifier, so renaming a
 // persistent member changes the file format.
 
-#include <cstring>
 #include <list>
 #include <memory>
 #include <locale>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "persist/persist_object.h"
+#include "persist/persist_texts.h"
 #include "persist/persist_value.h"
 
 namespace persist_detail {
@@ -104,7 +104,7 @@ private:
 
 class CMemberIO {
 public:
-    CMemberIO(const char* name, std::vector<std::string>& values, std::ostream* out)
+    CMemberIO(const char* name, const CPersistTexts& values, std::ostream* out)
         : m_szName(name), m_Values(values), m_pOut(out)
     {
     }
@@ -117,12 +117,14 @@ public:
             writeText(*m_pOut, static_cast<const T&>(target));
             *m_pOut << "</member>\n";
         } else if (matches(member) && !m_Values.empty()) {
+            std::string text;
+            m_Values.get(0, text);
             // Parsed aside: a damaged value leaves the member as it was.
             T parsed(target);
             try {
-                persistReadValue(m_Values.front(), parsed);
+                persistReadValue(text, parsed);
             } catch (const CPersistException& e) {
-                if (skipDamaged(member, m_Values.front(), e))
+                if (skipDamaged(member, text, e))
                     return;
                 rethrowForMember(member, e);
             }
@@ -142,7 +144,14 @@ public:
             }
             *m_pOut << "    </sequence>\n";
         } else if (matches(member)) {
-            for (const std::string& text : m_Values) {
+            // Room for the elements the file holds (never for what its size
+            // attribute claims, so of the order of the document already in
+            // memory, a node or two per element): one allocation instead of
+            // a growing vector's many.
+            target.reserve(target.size() + m_Values.size());
+            std::string text;
+            for (std::size_t i = 0; i < m_Values.size(); ++i) {
+                m_Values.get(i, text);
                 // Parsed aside and then appended: a text that fails adds
                 // nothing, and vector<bool> has no element to parse into.
                 T element{};
@@ -198,12 +207,26 @@ public:
 
     // This pass reads the named member from a file (it is present there).
     bool reads(const char* member) const { return !m_pOut && matches(member); }
+    bool writes() const { return m_pOut != nullptr; }
 
 private:
-    bool matches(const char* member) const { return m_szName && std::strcmp(m_szName, member) == 0; }
+    // Asked of every declared member for every member the file holds: a
+    // loop the compiler keeps here rather than a call.
+    bool matches(const char* member) const
+    {
+        if (!m_szName) {
+            return false;
+        }
+        const char* a = m_szName;
+        while (*a && *a == *member) {
+            ++a;
+            ++member;
+        }
+        return *a == *member;
+    }
 
     const char* m_szName;
-    std::vector<std::string>& m_Values;
+    const CPersistTexts& m_Values;
     std::ostream* m_pOut;
     std::vector<std::unique_ptr<IPersistPointer>> m_Binders;
 };
@@ -212,7 +235,7 @@ private:
 
 #define PERSIST_MEMBERS_BEGIN                                                                       \
     std::list<IPersistPointer*> persistMembers(const char* persistName_,                           \
-                                               std::vector<std::string>& persistValues_,           \
+                                               const CPersistTexts& persistValues_,                \
                                                std::ostream* persistOut_) override                 \
     {                                                                                               \
         persist_detail::CMemberIO persistIO_(persistName_, persistValues_, persistOut_);

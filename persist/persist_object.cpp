@@ -39,7 +39,7 @@ void IPersistObject::loadCustom(std::istream&) {}
 
 void IPersistObject::saveCustom(std::ostream&) {}
 
-std::list<IPersistPointer*> IPersistObject::persistMembers(const char*, std::vector<std::string>&, std::ostream*)
+std::list<IPersistPointer*> IPersistObject::persistMembers(const char*, const CPersistTexts&, std::ostream*)
 {
     return {};
 }

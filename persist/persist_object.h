@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "persist/persist_exception.h"
+#include "persist/persist_texts.h"
 
 class CPersistFactory;
 class IPersistObject;
@@ -73,7 +74,7 @@ public:
     virtual void saveCustom(std::ostream& out);
     virtual void persistHook2(int, void*) {}
     // Written by PERSIST_MEMBERS_BEGIN ... PERSIST_MEMBERS_END.
-    virtual std::list<IPersistPointer*> persistMembers(const char* name, std::vector<std::string>& values,
+    virtual std::list<IPersistPointer*> persistMembers(const char* name, const CPersistTexts& values,
                                                        std::ostream* out);
     virtual ~IPersistObject();
     virtual IPersistType* getType();

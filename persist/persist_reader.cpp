@@ -156,13 +156,15 @@ void CPersistFactory::xmlLoadLoop(xmlNode* node, IPersistObject* current, int de
         } else if (isNamed(node, "member")) {
             requireCurrent(current, node);
             const std::string member = required(node, "name");
-            std::vector<std::string> values{persist_xml::nodeText(node)};
+            CPersistTexts values;
+            persist_xml::appendNodeText(values.open(), node, persist_xml::isLatin1(node->doc));
+            values.close();
             own(current->persistMembers(member.c_str(), values, nullptr));
         } else if (isNamed(node, "sequence")) {
             requireCurrent(current, node);
             const std::string member = required(node, "name");
             requiredSize(node);
-            std::vector<std::string> values;
+            CPersistTexts values;
             xmlLoadLoopElement(node->children, values);
             own(current->persistMembers(member.c_str(), values, nullptr));
         } else if (isNamed(node, "ptr")) {
@@ -267,8 +269,7 @@ void CPersistFactory::loadPointerNode(xmlNode* node, IPersistObject* current)
     const std::string member = required(node, "name");
     int id = requiredInt(node, "id");
     const std::optional<std::string> mem = attribute(node, "mem");
-    std::vector<std::string> none;
-    std::vector<CBinder> binders = own(current->persistMembers(member.c_str(), none, nullptr));
+    std::vector<CBinder> binders = own(current->persistMembers(member.c_str(), CPersistTexts(), nullptr));
     if (binders.empty()) {
         throw CPersistException("PERSIST::xmlLoadLoop - ptr %.256s undefined !", member.c_str());
     }
@@ -293,10 +294,10 @@ void CPersistFactory::loadPointerSequenceNode(xmlNode* node, IPersistObject* cur
     std::vector<int> ids;
     std::vector<bool> isData;
     xmlLoadLoopPTRElement(node->children, ids, isData);
-    std::vector<std::string> values;
+    CPersistTexts values;
     values.reserve(ids.size());
     for (const int id : ids) {
-        values.push_back(std::to_string(id));
+        values.add(std::to_string(id));
     }
     std::vector<CBinder> binders = own(current->persistMembers(member.c_str(), values, nullptr));
     if (binders.size() != ids.size()) {
@@ -314,18 +315,26 @@ void CPersistFactory::loadPointerSequenceNode(xmlNode* node, IPersistObject* cur
     }
 }
 
-void CPersistFactory::xmlLoadLoopElement(xmlNode* node, std::vector<std::string>& values)
+void CPersistFactory::xmlLoadLoopElement(xmlNode* node, CPersistTexts& values)
 {
-    // Room is reserved for the elements present, never for what a size
-    // attribute claims.
+    // Room for the nodes present (elements and the white space between
+    // them), never for what a size attribute claims.
     std::size_t count = 0;
     for (const xmlNode* child = node; child; child = child->next) {
-        count += isNamed(child, "element") ? 1 : 0;
+        ++count;
     }
     values.reserve(values.size() + count);
+    const bool latin1 = node && persist_xml::isLatin1(node->doc);
     for (; node; node = node->next) {
         if (isNamed(node, "element")) {
-            values.push_back(persist_xml::nodeText(node));
+            const char* text = nullptr;
+            std::size_t size = 0;
+            if (persist_xml::nodeTextInPlace(node, latin1, text, size)) {
+                values.addInPlace(text, size);
+            } else {
+                persist_xml::appendNodeText(values.open(), node, latin1);
+                values.close();
+            }
         } else if (!isNamed(node, "text")) {
             throw CPersistException("PERSIST::xmlLoadLoopElement - Unknown XML node (%s) !", nodeName(node));
         }

@@ -1,5 +1,7 @@
 #include "persist/persist_value.h"
 
+#include "persist/persist_number.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -119,9 +121,14 @@ unsigned long long readUnsigned(const std::string& text, unsigned long long hi)
 
 double readDouble(const std::string& text)
 {
+    double v = 0.0;
+    bool exact = false;
+    if (scanNumber(skipSpace(text), v, exact) && exact) {
+        return v;
+    }
+    // Whatever the short form does not cover, the stream decides.
     std::istringstream in(text);
     in.imbue(std::locale::classic());
-    double v = 0.0;
     if (!(in >> v)) {
         throwNotANumber(text);
     }

@@ -107,8 +107,7 @@ void CPersistFactory::writeBlock(std::ostream& out, const char* element, int ind
     }
     spaces(out, indent);
     out << "<" << element << " type=\"" << type->m_Name << "\" id=\"" << id << "\">\n";
-    std::vector<std::string> none;
-    object->persistMembers(nullptr, none, &out);
+    object->persistMembers(nullptr, CPersistTexts(), &out);
     out << "    <custom>";
     {
         // Written aside: whatever the custom writer does to the stream's

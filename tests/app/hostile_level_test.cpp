@@ -77,6 +77,10 @@ TEST_F(HostileLevelTest, RefusedFilesChangeNothingAndLeaveNothingBehind)
         const char* message;  // part of the error line
     };
     const std::string good = levelBody("2.5");
+    // Well-formed, and refused before it is read.
+    const std::string padded = levelFile("2.5") + std::string(size_t(LEVEL_MAX_FILE_BYTES), ' ');
+    const std::string tooLarge = "the file holds " + std::to_string(padded.size()) + " bytes, more than the " +
+                                 std::to_string(LEVEL_MAX_FILE_BYTES) + " a level file may hold";
     const Case cases[] = {
         {"data for the game object beside the level",
          std::string(HEAD) + GAME_DATA + "<persist_instances>\n" + good + "</persist_instances>\n</persist>\n",
@@ -114,6 +118,7 @@ TEST_F(HostileLevelTest, RefusedFilesChangeNothingAndLeaveNothingBehind)
         {"coordinate 1e308", levelFile("2.5", "(1e308,0,0)"), "m_BallsStart[0]: a coordinate lies far outside"},
         {"infinite coordinate", levelFile("2.5", "(0,inf,0)"), "CVertex::>> syntax error"},
         {"coordinate far out", levelFile("2.5", "(0,0,13)"), "m_BallsStart[0]: a coordinate lies far outside"},
+        {"a good level padded beyond the size cap", padded, tooLarge.c_str()},
     };
     for (const Case& c : cases) {
         const std::string err = load(c.text);

@@ -8,6 +8,7 @@
 #include "app/frame_clock.h"
 #include "entities/hero.h"
 #include "entities/monster.h"
+#include "gfx/camera_matrix.h"
 #include "platform/ticks.h"
 #include "tests/level/scene_fixture.h"
 
@@ -119,7 +120,7 @@ TEST_P(SceneTest, CameraViewIsDistanceThenPitchThenYawThenTarget)
         glGetDoublev(GL_MODELVIEW_MATRIX, view);
         expectMatrixNear(expected, view);
 
-        if (GetParam().ati) {
+        if (GetParam().usesProgramMatrix()) {
             // The vertex programs take the light into eye space through program matrix 0.
             double program[16];
             glMatrixMode(GL_MATRIX0_ARB);
@@ -127,6 +128,8 @@ TEST_P(SceneTest, CameraViewIsDistanceThenPitchThenYawThenTarget)
             glMatrixMode(GL_MODELVIEW);
             expectMatrixNear(expected, program);
         }
+        // The fixed-function shader takes it through the same camera.
+        expectMatrixNear(expected, cameraMatrix());
         GLint mode = 0;
         glGetIntegerv(GL_MATRIX_MODE, &mode);
         EXPECT_EQ(GL_MODELVIEW, mode);

@@ -17,6 +17,7 @@ from vorbix_e2e import GAME_DIR, Game
 BUILD_DIR = os.environ.get("VORBIX_BUILD_DIR", os.path.join(GAME_DIR, ".."))
 SAVEGEN = os.path.join(BUILD_DIR, "tools", "savegen", "savegen")
 SHIPPED_SAVE = os.path.join(GAME_DIR, "vorbix.save")
+SWAP_CLOCK = os.path.join(BUILD_DIR, "tests", "libvorbix_swap_clock.so")
 OPTIONS = ["-size", "-full", "-level", "-reset", "-play", "-server", "-client", "-tcp"]
 NO_DEVICE_CLOSED = "device not closed"
 
@@ -120,6 +121,34 @@ class FreshClone(unittest.TestCase):
             self.assertEqual(game.wait_exit(30), 0, game.stderr())
             self.assertNotIn(NO_DEVICE_CLOSED, game.stderr())
             self.assertNotIn("Restarting level 'empty'", game.stderr())
+
+
+class FirstPicture(unittest.TestCase):
+    """The window is drawn as soon as it is open: its first picture (black,
+    as the intro begins) comes before the textures are read."""
+
+    def textures_read_by_swap(self, swaps):
+        """The game ended at its swap number `swaps`: the textures it had
+        loaded by then, by their loading lines."""
+        out = tempfile.mkdtemp(prefix="vorbix-swaps-")
+        try:
+            env = {"LD_PRELOAD": SWAP_CLOCK, "FIRST_FRAME_OUT": os.path.join(out, "t"),
+                   "FIRST_FRAME_SWAPS": str(swaps),
+                   # The preloaded library comes before the sanitizer runtime.
+                   "ASAN_OPTIONS": "detect_leaks=0:verify_asan_link_order=0"}
+            with Game(["-size", "320", "240"], env=env) as game:
+                self.assertEqual(0, game.wait_exit(timeout=60), game.stderr())
+                with open(os.path.join(out, "t")) as f:
+                    self.assertEqual(swaps, len(f.read().split()), "one time a swap")
+                return re.findall(r"Loading TGA image (\S+)", game.stderr())
+        finally:
+            shutil.rmtree(out, ignore_errors=True)
+
+    def test_the_first_swap_comes_before_any_texture_and_the_second_after_them(self):
+        self.assertTrue(os.path.exists(SWAP_CLOCK), SWAP_CLOCK)
+        self.assertEqual([], self.textures_read_by_swap(1))
+        loaded = self.textures_read_by_swap(2)
+        self.assertTrue(any(name.endswith("texs/sol.tga") for name in loaded), loaded)
 
 
 class NoSoundDevice(unittest.TestCase):

@@ -212,6 +212,24 @@ TEST_P(EntityDrawTest, AllReplicasAtOnceLookAsEachDrawnAlone)
     EXPECT_TRUE(alone == together);
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE)) << "culling comes back after the covers";
     EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+
+    // Close up (covers some 40 pixels across, drawn face by face), two
+    // monsters in view and two outside it.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.35, 0.35, -0.85, -0.15, -2, 2);
+    glMatrixMode(GL_MODELVIEW);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (auto& m : monsters)
+        m->draw();
+    glReadPixels(0, 0, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, alone.data());
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    CGhostMonster::drawAll(monsterMap);
+    glReadPixels(0, 0, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, together.data());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(alone == together) << "close up";
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, EntityDrawTest, ::testing::Values(PATH_ATI, PATH_PLAIN, PATH_ONEPASS),

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "gfx/camera_matrix.h"
 #include "gfx/gl.h"
 #include "gfx/gl_caps.h"
 #include "gfx/simple_shader.h"
@@ -71,6 +72,30 @@ TEST_F(ShaderSimpleTest, BeginTexturesAndLightsAndEndRestoresTheEnableBits)
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_CUBE_MAP));
     glDisable(GL_TEXTURE_CUBE_MAP);
+}
+
+TEST_F(ShaderSimpleTest, TheLightStaysWhereTheCameraPutsItWhateverTheModelDrawn)
+{
+    // An entity begins its shader under its own translation and rotation:
+    // a light placed through that model-view would move and turn with a
+    // rolling ball.
+    const double camera[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5, -1, -6, 1};
+    loadCameraMatrix(camera);
+    CSimpleShader shader(shader_scene::solidTexture(4, 255, 255, 255, 255));
+    shader.setLightPosition(CVertex(2, 3, 4));
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(camera);
+    glTranslated(-3, 1, 0.2);
+    glRotated(70, 1, 1, 0);
+    shader.begin();
+    GLfloat position[4];
+    glGetLightfv(GL_LIGHT0, GL_POSITION, position);
+    shader.end();
+    loadCameraMatrix(nullptr);
+    EXPECT_NEAR(position[0], 2.5, 1e-5);
+    EXPECT_NEAR(position[1], 2.0, 1e-5);
+    EXPECT_NEAR(position[2], -2.0, 1e-5);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }
 
 TEST_F(ShaderSimpleTest, TheTextureColourIsLitByTheDiffuseColour)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -224,6 +225,13 @@ TEST(LevelElementText, MalformedTextsFailWithAClearMessage)
         {"hole", "4000000000 (0,0,0)", "hole element announces 4000000000 vertices but holds 1"},
         {"hole", "3 (0,0,0) (1,0,0) (1,1)", "CVertex::>> syntax error !"},
         {"hole", "99999999999999999999 (0,0,0)", "a number is out of range in hole element"},
+        // The edges of the ranges.
+        {"hole", "9223372036854775808 (0,0,0)", "a number is out of range in hole element"},
+        {"hole", "-9223372036854775809 (0,0,0)", "a number is out of range in hole element"},
+        {"hole", "+9223372036854775807 (0,0,0)", "hole element announces 9223372036854775807 vertices but holds 1"},
+        {"fence", "(0,0,0) (1,0,0) 2147483648", "a number is out of range in fence element"},
+        {"fence", "(0,0,0) (1,0,0) -2147483649", "a number is out of range in fence element"},
+        {"fence", "(0,0,0) (1,0,0) 00000000000000000000000000000002147483648", "a number is out of range"},
     };
     for (const Case& c : cases) {
         const std::string kind = c.kind;
@@ -251,6 +259,21 @@ TEST(LevelElementText, MalformedTextsFailWithAClearMessage)
                 << kind << " '" << c.text << "': " << e.getMessage();
         }
     }
+}
+
+TEST(LevelElementText, WholeNumbersUpToTheirLimits)
+{
+    for (const int trigger : {INT_MIN, -1, 0, 7, INT_MAX}) {
+        CFence f;
+        persistReadValue("(0,0,0) (1,0,0) " + std::to_string(trigger), f);
+        EXPECT_EQ(f.trigger, trigger);
+    }
+    CFence f;
+    persistReadValue("(0,0,0) (1,0,0) +000000000000000000000000000012", f);
+    EXPECT_EQ(f.trigger, 12);
+    CPolygon p;
+    persistReadValue("-9223372036854775808 (0,0,0)", p);
+    EXPECT_TRUE(p.empty()) << "the lowest count is a count of no vertices";
 }
 
 TEST(LevelElementText, AnnouncedHoleSizeIsNeverReservedUpFront)

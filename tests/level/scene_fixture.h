@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "gfx/bump_shader_onepass.h"
 #include "gfx/gl.h"
 #include "gfx/gl_caps.h"
 #include "tests/support/gl_window.h"
@@ -21,12 +22,15 @@ namespace scene_fixture {
 
 struct CPathCase {
     const char* name;
-    bool ati;  // the ATI bump path; else plain texturing
+    bool ati;      // the ATI bump path
+    bool onePass;  // the one-pass GLSL bump path; neither: plain texturing
+    // The bump paths take the lights into eye space through program matrix 0.
+    bool usesProgramMatrix() const { return ati || onePass; }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const CPathCase& c) { return out << c.name; }
 
-inline const CPathCase PATHS[] = {{"ati", true}, {"plain", false}};
+inline const CPathCase PATHS[] = {{"ati", true, false}, {"onepass", false, true}, {"plain", false, false}};
 
 inline std::string pathName(const ::testing::TestParamInfo<CPathCase>& info) { return info.param.name; }
 
@@ -55,9 +59,18 @@ protected:
             CGLCaps ati;
             ati.ATI_fragment_shader = ati.ARB_vertex_program = ati.ARB_multitexture = true;
             overrideGLCaps(ati);
+        } else if (GetParam().onePass) {
+            if (!CBumpShaderOnePass::isSupported())
+                GTEST_SKIP() << "the driver offers no one-pass bump path";
+            CGLCaps one;
+            one.ARB_shader_objects = one.ARB_vertex_shader = one.ARB_fragment_shader = true;
+            one.ARB_vertex_program = one.ARB_multitexture = true;
+            overrideGLCaps(one);
         } else {
             overrideGLCaps(CGLCaps());
         }
+        // This test's window is a new context.
+        CBumpShaderOnePass::forgetPrograms();
         setenv("ALSOFT_DRIVERS", "null", 0);
         m_pGame.reset(new CGame());
         g_pGame = m_pGame.get();

@@ -90,6 +90,21 @@ TEST(PersistHostileLoad, OneTypeLoadTakesOneObjectOfThatType)
                   "<data type=\"CTestNode\" id=\"0\"><member name=\"m_iCount\">666</member></data>\n"
                   "  </instance>\n</persist_instances>\n"),
          "a nested data"},
+        // Several at once: the refusal names the first of pointer, section,
+        // object, wherever each lies in the file, however deep.
+        {"nested data before a pointer",
+         document("<persist_instances>\n  <instance type=\"CTestNode\" id=\"0\">\n<data id=\"0\"></data>\n"
+                  "    <member name=\"m_iCount\">3<b><ptrsequence/></b></member>\n  </instance>\n"
+                  "</persist_instances>\n"),
+         "a pointer"},
+        {"nested data before a nested object section",
+         document("<persist_instances>\n  <instance type=\"CTestNode\" id=\"0\">\n<data id=\"0\"></data>\n"
+                  "<persist_objects></persist_objects>\n  </instance>\n</persist_instances>\n"),
+         "a nested persist_objects"},
+        {"an instance inside a member's text",
+         document("<persist_instances>\n  <instance type=\"CTestNode\" id=\"0\">\n"
+                  "    <member name=\"m_iCount\">3<instance/></member>\n  </instance>\n</persist_instances>\n"),
+         "a nested instance"},
     };
     const int alive = CAliveCount::s_iAlive;
     for (const Case& c : cases) {

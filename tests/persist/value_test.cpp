@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include "tests/persist/persist_test_types.h"
 
@@ -38,7 +40,10 @@ public:
 
 std::list<IPersistPointer*> feed(IPersistObject& object, const char* name, std::vector<std::string> values)
 {
-    return object.persistMembers(name, values, nullptr);
+    CPersistTexts texts;
+    for (const std::string& value : values)
+        texts.add(value);
+    return object.persistMembers(name, texts, nullptr);
 }
 
 }  // namespace
@@ -51,8 +56,7 @@ TEST(PersistValue, OtherValueKindsThroughMemberDeclarations)
     kinds.m_eMode = MODE_AUTO;
     kinds.m_uSize = 4000000000u;
     std::ostringstream out;
-    std::vector<std::string> none;
-    EXPECT_TRUE(kinds.persistMembers(nullptr, none, &out).empty());
+    EXPECT_TRUE(kinds.persistMembers(nullptr, CPersistTexts(), &out).empty());
     EXPECT_EQ(out.str(),
               "    <sequence name=\"m_Bits\" size=\"3\">\n"
               "      <element>1</element>\n"
@@ -121,6 +125,30 @@ TEST(PersistValue, ReadForms)
     EXPECT_EQ(s, "x:a<b> c ");
 }
 
+TEST(PersistValue, DoublesReadAsTheStreamReadsThem)
+{
+    // The stream extraction in the classic locale is the rule; the reader
+    // takes its short way only where it gives the same.
+    for (const char* text : {"0.1", "-0.25", "+.5", "5.", "-0", "00012.50", " \t\n2.5", "2.5e-3xyz", "3.25e+2",
+                             "1e22", "1e23", "1e-22", "1e-23", "9007199254740992", "9007199254740993",
+                             "123456789012345678901234", "0.0000000000000000000000001", "1.7976931348623157e308",
+                             "1.8e308", "-1e999", "1e-400", "4.9e-324", "0x1p3", "1e", "1e+", "1ex", ".", "-", ".e1",
+                             "inf", "nan", "", "1.2.3", "1e5e3"}) {
+        std::istringstream in(text);
+        in.imbue(std::locale::classic());
+        double expected = 0;
+        const bool reads = static_cast<bool>(in >> expected);
+        double read = 0;
+        const std::string message = messageOf([&] { persistReadValue(text, read); });
+        if (!reads) {
+            EXPECT_EQ(message, std::string("PERSIST: invalid number (") + text + ") !") << text;
+            continue;
+        }
+        EXPECT_EQ(message, "(no exception)") << text;
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof(double)), 0) << text << ": " << read << " for " << expected;
+    }
+}
+
 TEST(PersistValue, TextsThatAreNotValues)
 {
     struct CBad {
@@ -154,7 +182,7 @@ TEST(PersistValue, EveryByteOfAStringSurvivesAFile)
         bytes += static_cast<char>(c);
     }
     game.m_Name = bytes;
-    game.m_Words = {" lead and trail ", "\t"};
+    game.m_Words = {" lead and trail ", "\t", bytes};
     CPersistTestDir dir;
     CPersistFactory::get()->save(dir.file("s").c_str());
     game.m_Name.clear();
@@ -177,5 +205,36 @@ TEST(PersistValue, EveryByteOfAStringSurvivesAFile)
         }
     }
     EXPECT_EQ(game.m_Name, expected);
-    EXPECT_EQ(game.m_Words, (std::vector<std::string>{" lead and trail ", "\t"}));
+    EXPECT_EQ(game.m_Words, (std::vector<std::string>{" lead and trail ", "\t", expected}));
+}
+
+TEST(PersistValue, TextsComeBackAsTheDocumentEncodesThem)
+{
+    struct Case {
+        const char* what;
+        const char* encoding;
+        std::string text;  // as it stands in the file
+        std::string read;
+    } cases[] = {
+        {"an ISO-8859-1 byte", "ISO-8859-1", "caf\xe9", "caf\xe9"},
+        {"a character beyond ISO-8859-1", "ISO-8859-1", "&#x263A;", "\xe2\x98\xba"},
+        {"UTF-8 stays UTF-8", "UTF-8", "caf\xc3\xa9", "caf\xc3\xa9"},
+        {"a text in pieces", "ISO-8859-1", "a<!-- x --><![CDATA[<b>]]>\xe9<i>c</i>", "a<b>\xe9" "c"},
+        {"entities", "UTF-8", "&lt;&amp;&gt;&#13;", "<&>\r"},
+    };
+    CPersistTestDir dir;
+    for (const Case& c : cases) {
+        dir.write("f", std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding +
+                           "\"?>\n<persist>\n<persist_instances>\n  <instance type=\"CTestNode\" id=\"0\">\n"
+                           "    <member name=\"m_Name\">" + c.text + "</member>\n"
+                           "    <sequence name=\"m_Words\" size=\"2\">\n      <element>" + c.text +
+                           "</element>\n      <element>" + c.text + "</element>\n    </sequence>\n"
+                           "  </instance>\n</persist_instances>\n</persist>\n");
+        std::unique_ptr<IPersistObject> loaded(CPersistFactory::get()->loadInstance(dir.file("f").c_str()));
+        CPersistFactory::get()->unregisterObject(loaded.get());
+        const CTestNode* node = dynamic_cast<const CTestNode*>(loaded.get());
+        ASSERT_NE(node, nullptr) << c.what;
+        EXPECT_EQ(node->m_Name, c.read) << c.what;
+        EXPECT_EQ(node->m_Words, (std::vector<std::string>{c.read, c.read})) << c.what;
+    }
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/camera_matrix.h"
 #include "gfx/font.h"
 #include "gfx/gl.h"
 #include "gfx/gl_caps.h"
@@ -118,12 +119,8 @@ void loadView(const double view[16])
 {
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(view);
-    // The bump shaders take world-space lights through program matrix 0.
-    if (glCaps().ARB_vertex_program) {
-        glMatrixMode(GL_MATRIX0_ARB);
-        glLoadMatrixd(view);
-        glMatrixMode(GL_MODELVIEW);
-    }
+    // The shaders take world-space lights through the camera.
+    loadCameraMatrix(view);
 }
 
 void drawLightMarkers(const std::vector<CLight>& lights)
