@@ -9,7 +9,6 @@
 #include "gfx/bump_shader_onepass.h"
 #include "gfx/gl.h"
 #include "gfx/shader.h"
-#include "gfx/shader_choice.h"
 #include "platform/game_folders.h"
 
 namespace {
@@ -112,13 +111,6 @@ void CGhostMonster::drawAll(const std::map<int, CGhostMonster*>& ghosts)
     const std::vector<CReplicaInView> inView = replicasInView(present, COVER_SCALE);
     if (inView.empty())
         return;
-    // The plain shader places its light through the model-view current at
-    // begin(), which drawMonsterShape makes each monster's own.
-    if (!isBumpShader(ghostMonsterBody())) {
-        for (const CReplicaInView& replica : inView)
-            replica.entity->draw();
-        return;
-    }
     // The picture of drawMonsterShape's body, then both faces of the cover.
     // A large cover goes in the order that lets the depth test spare the
     // most shading: its near faces, the body behind their bars, its far

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gfx/bump_shader_common.h"
+#include "gfx/camera_matrix.h"
 #include "gfx/gl.h"
 #include "gfx/gl_caps.h"
 #include "math/exception.h"
@@ -268,18 +269,13 @@ void CBumpShaderOnePass::begin()
     const bool cutoff = m_dAlphaCutoff >= 0 && m_bTextureAlpha;
     const CLightProgram& p = lightProgram(count, cutoff);
 
-    // The camera the game loaded into program matrix 0 takes the lights into eye space.
-    GLint mode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    glMatrixMode(GL_MATRIX0_ARB);
-    GLdouble cam[16];
-    glGetDoublev(GL_CURRENT_MATRIX_ARB, cam);
-    glMatrixMode(GLenum(mode));
+    // The frame's camera takes the lights into eye space.
     GLfloat eye[3 * MAX_LIGHTS];
     for (int i = 0; i < count; ++i) {
-        const CVertex& l = m_LightPos[i];
-        for (int r = 0; r < 3; ++r)
-            eye[3 * i + r] = GLfloat(cam[r] * l.x + cam[4 + r] * l.y + cam[8 + r] * l.z + cam[12 + r]);
+        const CVertex e = cameraEyePoint(m_LightPos[i]);
+        eye[3 * i] = GLfloat(e.x);
+        eye[3 * i + 1] = GLfloat(e.y);
+        eye[3 * i + 2] = GLfloat(e.z);
     }
     GLfloat ambient[3 * MAX_LIGHTS];
     packColours(m_Ambient, count, ambient);

@@ -31,3 +31,10 @@ void loadCameraMatrix(const double* m)
 }
 
 const double* cameraMatrix() { return s_Camera; }
+
+CVertex cameraEyePoint(const CVertex& w)
+{
+    const double* c = s_Camera;
+    return CVertex(c[0] * w.x + c[4] * w.y + c[8] * w.z + c[12], c[1] * w.x + c[5] * w.y + c[9] * w.z + c[13],
+                   c[2] * w.x + c[6] * w.y + c[10] * w.z + c[14]);
+}

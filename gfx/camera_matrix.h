@@ -1,6 +1,8 @@
 #ifndef VORBIX_GFX_CAMERA_MATRIX_H
 #define VORBIX_GFX_CAMERA_MATRIX_H
 
+#include "math/vertex.h"
+
 // The camera of the frame: the view that takes world coordinates into eye
 // space. Lights are given in world coordinates, and an entity is drawn under
 // its own model matrix, so a shader cannot place its lights through the
@@ -12,5 +14,7 @@
 void loadCameraMatrix(const double* m);
 // Column-major, as OpenGL keeps it.
 const double* cameraMatrix();
+// A world point in eye space, through the camera.
+CVertex cameraEyePoint(const CVertex& world);
 
 #endif

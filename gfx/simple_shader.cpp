@@ -25,11 +25,8 @@ void CSimpleShader::begin()
     // current now, which holds the model matrix of whatever is drawn: the
     // light goes in eye space, through the camera alone, as the vertex
     // programs take it.
-    const double* cam = cameraMatrix();
-    const CVertex& l = m_LightPos;
-    GLfloat position[4] = {0, 0, 0, 1.0f};
-    for (int r = 0; r < 3; ++r)
-        position[r] = GLfloat(cam[r] * l.x + cam[4 + r] * l.y + cam[8 + r] * l.z + cam[12 + r]);
+    const CVertex eye = cameraEyePoint(m_LightPos);
+    const GLfloat position[4] = {GLfloat(eye.x), GLfloat(eye.y), GLfloat(eye.z), 1.0f};
     const GLfloat specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const GLfloat ambient[4] = {float(m_Ambient.x), float(m_Ambient.y), float(m_Ambient.z), 1.0f};
     glMatrixMode(GL_MODELVIEW);
